@@ -1,0 +1,78 @@
+// Looking a word up in the online Ukrainian dictionary.
+//
+// Contract: an empty lemma list is the only failure signal this module gives.
+// It stands for every way of finding nothing: the word is not in the dictionary,
+// the page did not have the expected form, or the request failed. A failed
+// request also writes one line "HTTP error: <description>" to standard output;
+// that line is the module's own business and callers never see the failure.
+//
+// Every lookup blocks the calling thread for the whole request.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform.h"
+
+namespace lemma {
+
+/// Distinct lowercase lemmas in page order; possibly empty.
+using LemmaList = std::vector<std::string>;
+
+/// The User-Agent for a platform profile.
+constexpr std::string_view user_agent_for(bool is_mac) {
+    return is_mac ? "Mozilla/5.0 (Macintosh; Intel Mac OS X) Marovik/1.5"
+                  : "Mozilla/5.0 (Windows NT 10.0; Win64; x64) Marovik/1.5";
+}
+
+inline constexpr std::string_view UA = user_agent_for(IS_MAC);
+
+/// Authority (host[:port]) of the dictionary site, fixed at build time.
+extern const std::string_view DICT_SITE;
+
+/// Where a lookup goes. The built-in target is the only one the program uses;
+/// tests aim the same code at a loopback server.
+struct LookupTarget {
+    std::string base_url;  // scheme and authority, no trailing slash
+    std::string ca_file;   // CA bundle to trust; empty = the system's store
+    std::string user_agent{UA};
+    // 12 s to establish the connection (TCP and TLS), and 12 s without any
+    // received data while waiting for the answer. The whole transfer is not
+    // bounded: a slow but steady page still arrives.
+    std::chrono::seconds connect_timeout{12};
+    std::chrono::seconds read_timeout{12};
+
+    /// https://DICT_SITE with the build's CA setting and 12 s timeouts.
+    static LookupTarget built_in();
+};
+
+/// The lemmas of `word` from the dictionary's search page.
+LemmaList fetch_lemmas_from_dictionary(std::string_view word);
+LemmaList fetch_lemmas_from_dictionary(std::string_view word, const LookupTarget& target);
+
+/// The first lemma of `word`, or nothing when its lemma list is empty.
+std::optional<std::string> fetch_lemma_from_dictionary(std::string_view word);
+std::optional<std::string> fetch_lemma_from_dictionary(std::string_view word,
+                                                       const LookupTarget& target);
+
+/// The lemmas a result page lists: the first word run of each
+/// <h4 class="... text-uppercase ..."> heading, lowercased, each once, in
+/// document order. `html` is the page as UTF-8 text; any markup is accepted.
+LemmaList lemmas_from_html(std::string_view html);
+
+/// The query string value for `word`: UTF-8 bytes, A-Z a-z 0-9 - _ . ~ kept,
+/// space as '+', every other byte as %XX with uppercase hex digits.
+std::string form_encode(std::string_view word);
+
+/// The search page URL for `word` under `base_url`.
+std::string lookup_url(std::string_view base_url, std::string_view word);
+
+/// The response body as UTF-8, decoded by the charset of `content_type` (the
+/// Content-Type header, may be empty). See dictionary.cpp for the rules when
+/// none is declared.
+std::string decode_body(std::string_view body, std::string_view content_type);
+
+}  // namespace lemma

@@ -1,0 +1,236 @@
+// Reading a dictionary result page: decoding the body and picking the headwords.
+
+#include <gumbo.h>
+#include <unicode/locid.h>
+#include <unicode/ucnv.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "dictionary.h"
+#include "query_word.h"
+#include "utf8.h"
+
+namespace lemma {
+
+namespace {
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool iequals(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+}
+
+std::size_t ifind(std::string_view haystack, std::string_view needle, std::size_t from = 0) {
+    const auto it = std::search(haystack.begin() + static_cast<std::ptrdiff_t>(from),
+                                haystack.end(), needle.begin(), needle.end(),
+                                [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+    return it == haystack.end() ? std::string_view::npos
+                                : static_cast<std::size_t>(it - haystack.begin());
+}
+
+std::string_view trim_ascii(std::string_view s) {
+    constexpr std::string_view space = " \t\r\n\f";
+    const auto b = s.find_first_not_of(space);
+    if (b == std::string_view::npos) return {};
+    return s.substr(b, s.find_last_not_of(space) - b + 1);
+}
+
+std::string_view unquote(std::string_view value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+        return value.substr(1, value.size() - 2);
+    }
+    return value;
+}
+
+/// The charset parameter of a Content-Type value ("text/html; charset=UTF-8").
+std::string_view declared_charset(std::string_view content_type) {
+    std::size_t pos = content_type.find(';');
+    while (pos != std::string_view::npos) {
+        const std::size_t next = content_type.find(';', pos + 1);
+        const auto param = content_type.substr(pos + 1, next == std::string_view::npos
+                                                              ? std::string_view::npos
+                                                              : next - pos - 1);
+        const auto eq = param.find('=');
+        if (eq != std::string_view::npos && iequals(trim_ascii(param.substr(0, eq)), "charset")) {
+            return unquote(trim_ascii(param.substr(eq + 1)));
+        }
+        pos = next;
+    }
+    return {};
+}
+
+/// A charset named by a <meta> tag in the first 1024 bytes, as browsers look
+/// for one: <meta charset="..."> or <meta http-equiv ... content="...; charset=...">.
+std::string_view meta_charset(std::string_view body) {
+    const auto head = body.substr(0, 1024);
+    for (std::size_t tag = ifind(head, "<meta"); tag != std::string_view::npos;
+         tag = ifind(head, "<meta", tag + 5)) {
+        const std::size_t close = head.find('>', tag);
+        const auto inside = head.substr(tag, close == std::string_view::npos
+                                                 ? std::string_view::npos
+                                                 : close - tag);
+        const std::size_t at = ifind(inside, "charset");
+        if (at == std::string_view::npos) continue;
+        std::size_t p = at + 7;
+        while (p < inside.size() && (inside[p] == ' ' || inside[p] == '=')) ++p;
+        while (p < inside.size() && (inside[p] == '"' || inside[p] == '\'')) ++p;
+        std::size_t end = p;
+        while (end < inside.size() && std::string_view(" \t\r\n\f\"';/>").find(inside[end]) ==
+                                          std::string_view::npos) {
+            ++end;
+        }
+        if (end > p) return inside.substr(p, end - p);
+    }
+    return {};
+}
+
+bool is_utf8_name(std::string_view name) { return iequals(name, "utf-8") || iequals(name, "utf8"); }
+
+struct ConverterDeleter {
+    void operator()(UConverter* c) const { ucnv_close(c); }
+};
+
+}  // namespace
+
+// Which character set: the one the Content-Type header declares; without one, a
+// byte-order mark; else a <meta> declaration near the top of the page; else
+// UTF-8. A name ICU does not know is read as UTF-8. Bytes that are not valid in
+// the chosen set become U+FFFD.
+std::string decode_body(std::string_view body, std::string_view content_type) {
+    std::string charset(declared_charset(content_type));
+    if (charset.empty()) {
+        if (body.starts_with("\xEF\xBB\xBF")) {
+            charset = "UTF-8";
+        } else if (body.starts_with("\xFE\xFF")) {
+            charset = "UTF-16BE";
+        } else if (body.starts_with("\xFF\xFE")) {
+            charset = "UTF-16LE";
+        } else {
+            charset = std::string(meta_charset(body));
+        }
+    }
+    if (charset.empty() || is_utf8_name(charset)) return utf8::sanitized(body);
+
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UConverter, ConverterDeleter> converter{ucnv_open(charset.c_str(), &status)};
+    if (U_FAILURE(status) || !converter) return utf8::sanitized(body);
+
+    status = U_ZERO_ERROR;
+    const icu::UnicodeString text(body.data(), static_cast<int32_t>(body.size()), converter.get(),
+                                  status);
+    if (U_FAILURE(status)) return utf8::sanitized(body);
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+namespace {
+
+struct GumboOutputDeleter {
+    void operator()(GumboOutput* output) const { gumbo_destroy_output(&kGumboDefaultOptions, output); }
+};
+
+bool has_element_children(const GumboNode* node) {
+    return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
+}
+
+bool has_class_token(const GumboElement& element, std::string_view token) {
+    const GumboAttribute* cls = gumbo_get_attribute(&element.attributes, "class");
+    if (cls == nullptr) return false;
+    const std::string_view value = cls->value;
+    std::size_t pos = 0;
+    while (pos < value.size()) {
+        // Split at whitespace runs.
+        std::size_t begin = pos;
+        while (begin < value.size()) {
+            const auto step = utf8::next(value, begin);
+            if (!WHITESPACE.contains(step.code_point)) break;
+            begin = step.next;
+        }
+        std::size_t end = begin;
+        while (end < value.size()) {
+            const auto step = utf8::next(value, end);
+            if (WHITESPACE.contains(step.code_point)) break;
+            end = step.next;
+        }
+        if (end > begin && value.substr(begin, end - begin) == token) return true;
+        pos = end;
+    }
+    return false;
+}
+
+/// All text below `heading`, each text node trimmed, empty ones dropped, joined
+/// with nothing between them. Comments are not text.
+std::string heading_text(const GumboNode* heading) {
+    std::string text;
+    std::vector<const GumboNode*> stack{heading};
+    while (!stack.empty()) {
+        const GumboNode* node = stack.back();
+        stack.pop_back();
+        switch (node->type) {
+            case GUMBO_NODE_TEXT:
+            case GUMBO_NODE_WHITESPACE:
+            case GUMBO_NODE_CDATA:
+                text += trim_whitespace(node->v.text.text);
+                break;
+            case GUMBO_NODE_ELEMENT:
+            case GUMBO_NODE_TEMPLATE: {
+                const GumboVector& children = node->v.element.children;
+                for (unsigned i = children.length; i-- > 0;)
+                    stack.push_back(static_cast<const GumboNode*>(children.data[i]));
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return text;
+}
+
+std::string lowercase(std::string_view text) {
+    std::string out;
+    icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
+        .toLower(icu::Locale::getRoot())
+        .toUTF8String(out);
+    return out;
+}
+
+}  // namespace
+
+LemmaList lemmas_from_html(std::string_view html) {
+    std::unique_ptr<GumboOutput, GumboOutputDeleter> output{
+        gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size())};
+    LemmaList lemmas;
+    if (!output) return lemmas;
+
+    // Document order, any depth; an explicit stack so deep markup cannot
+    // exhaust the call stack.
+    std::vector<const GumboNode*> stack{output->document};
+    while (!stack.empty()) {
+        const GumboNode* node = stack.back();
+        stack.pop_back();
+        if (!has_element_children(node) && node->type != GUMBO_NODE_DOCUMENT) continue;
+        const GumboVector& children = node->type == GUMBO_NODE_DOCUMENT
+                                          ? node->v.document.children
+                                          : node->v.element.children;
+        if (node->type != GUMBO_NODE_DOCUMENT && node->v.element.tag == GUMBO_TAG_H4 &&
+            has_class_token(node->v.element, "text-uppercase")) {
+            if (const auto run = WORD_PAT.search(heading_text(node))) {
+                auto lemma = lowercase(*run);
+                if (std::find(lemmas.begin(), lemmas.end(), lemma) == lemmas.end())
+                    lemmas.push_back(std::move(lemma));
+            }
+        }
+        for (unsigned i = children.length; i-- > 0;)
+            stack.push_back(static_cast<const GumboNode*>(children.data[i]));
+    }
+    return lemmas;
+}
+
+}  // namespace lemma
