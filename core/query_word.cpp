@@ -1,5 +1,7 @@
 #include "query_word.h"
 
+#include <type_traits>
+
 #include "utf8.h"
 
 namespace lemma {
@@ -24,7 +26,7 @@ std::optional<std::string_view> RunPattern<Set>::search(std::string_view text) c
     return std::nullopt;
 }
 
-template class RunPattern<decltype(WORD_CHARS)>;
+template class RunPattern<std::remove_cvref_t<decltype(WORD_CHARS)>>;
 
 std::string_view trim_whitespace(std::string_view text) {
     std::size_t begin = text.size();

@@ -1,0 +1,22 @@
+// The program: one window, no arguments, no configuration, nothing saved.
+#include <QApplication>
+#include <QIcon>
+#include <QMainWindow>
+
+#include "curl_global.h"
+#include "lemma_app.h"
+
+int main(int argc, char** argv) {
+    const lemma::CurlGlobal curl;
+    // The program takes no arguments: Qt sees only the program name.
+    int qt_argc = argc > 0 ? 1 : 0;
+    QApplication app(qt_argc, argv);
+    QApplication::setApplicationName(QStringLiteral("uk-lemma"));
+    QApplication::setDesktopFileName(QStringLiteral("io.github.uklemma.UkLemma"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/uk-lemma.png")));
+
+    QMainWindow root;
+    const lemma::LemmaApp lemma_app(&root);
+    root.show();
+    return QApplication::exec();
+}
