@@ -199,8 +199,12 @@ void LemmaApp::_build_batch_area() {
     pw->setObjectName(QStringLiteral("pw"));
     pw->setHandleWidth(6);
     pw->setChildrenCollapsible(false);
-    pw->addWidget(_build_batch_input_pane());
-    pw->addWidget(_build_results_pane());
+    // The divider moves freely: a pane narrower than its contents clips them
+    // rather than stopping the divider short of where it is put.
+    for (QWidget* pane : {_build_batch_input_pane(), _build_results_pane()}) {
+        pane->setMinimumWidth(120);
+        pw->addWidget(pane);
+    }
     inside->addWidget(pw);
 
     static_cast<QBoxLayout*>(central->layout())->addLayout(padded(frame, 8, 6, 8, 6), 1);

@@ -1,0 +1,140 @@
+// What the window tests share: driving real modal dialogs, a recording fake
+// lookup, and capturing standard output.
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "dictionary.h"
+
+namespace lemma::testing {
+
+struct SeenDialog {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+/// Handles one modal widget; the default presses a message box's default button.
+using ModalHandler = std::function<void(QWidget*)>;
+
+/// Runs `action` while a 10 ms poll answers each modal widget that shows up,
+/// the first with handlers[0], the next with handlers[1], and so on; past the
+/// given handlers a message box is closed with its default button. Every
+/// message box seen is returned in order. A modal widget nobody could close
+/// fails the test after `limit` instead of hanging it.
+inline std::vector<SeenDialog> run_with_dialogs(const std::function<void()>& action,
+                                                std::vector<ModalHandler> handlers = {},
+                                                int limit_ms = 10000) {
+    std::vector<SeenDialog> seen;
+    std::size_t next_handler = 0;
+    QPointer<QWidget> handled;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal == handled.data() || !modal->isVisible()) {
+            if (modal != nullptr && clock.elapsed() > limit_ms) modal->close();
+            return;
+        }
+        handled = modal;
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            seen.push_back({box->windowTitle(), box->text(), box->icon()});
+        if (next_handler < handlers.size() && handlers[next_handler]) {
+            handlers[next_handler++](modal);
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            ++next_handler;
+            QAbstractButton* button = box->defaultButton() != nullptr
+                                          ? static_cast<QAbstractButton*>(box->defaultButton())
+                                          : box->buttons().value(0);
+            if (button != nullptr) button->click();
+        } else {
+            ++next_handler;
+            modal->close();
+        }
+    });
+    poll.start();
+    action();
+    poll.stop();
+    return seen;
+}
+
+/// A lookup with canned answers that records every word it was asked.
+struct FakeLookup {
+    std::map<std::string, LemmaList> answers;
+    std::vector<std::string> asked;
+    std::function<void(const std::string&)> on_ask;  // runs inside the lookup
+
+    LemmaList operator()(std::string_view word) {
+        asked.emplace_back(word);
+        if (on_ask) on_ask(asked.back());
+        const auto it = answers.find(std::string(word));
+        return it == answers.end() ? LemmaList{} : it->second;
+    }
+};
+
+/// Everything written to file descriptor 1 while it lives.
+class StdoutCapture {
+public:
+    StdoutCapture() {
+        std::fflush(stdout);
+        file_ = std::tmpfile();
+        saved_ = dup(1);
+        dup2(fileno(file_), 1);
+    }
+    ~StdoutCapture() {
+        restore();
+        if (file_ != nullptr) std::fclose(file_);
+    }
+    std::string text() {
+        restore();
+        std::string out;
+        std::rewind(file_);
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file_)) > 0;) out.append(buffer, n);
+        return out;
+    }
+    StdoutCapture(const StdoutCapture&) = delete;
+    StdoutCapture& operator=(const StdoutCapture&) = delete;
+
+private:
+    void restore() {
+        if (saved_ < 0) return;
+        std::fflush(stdout);
+        dup2(saved_, 1);
+        close(saved_);
+        saved_ = -1;
+    }
+    std::FILE* file_ = nullptr;
+    int saved_ = -1;
+};
+
+/// The lines of `text` that start with `prefix`.
+inline std::vector<std::string> lines_starting_with(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(pos, end - pos);
+        if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+        pos = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace lemma::testing

@@ -1,0 +1,520 @@
+// The main window as a user meets it: layout, fonts per platform, single
+// conversion with its dialogs and the clipboard, and the results table.
+#include <QClipboard>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QSplitter>
+#include <QTreeWidget>
+
+#include <memory>
+
+#include "app_test_support.h"
+#include "curl_global.h"
+#include "lemma_app.h"
+
+using lemma::LemmaApp;
+using lemma::LemmaList;
+using lemma::PlatformProfile;
+using lemma::testing::FakeLookup;
+using lemma::testing::run_with_dialogs;
+using lemma::testing::SeenDialog;
+
+namespace {
+
+/// A window with a fake dictionary and no pause between batch words.
+struct Window {
+    explicit Window(PlatformProfile profile = PlatformProfile::other(),
+                    std::map<std::string, LemmaList> answers = {})
+        : root(std::make_unique<QMainWindow>()) {
+        lookup->answers = std::move(answers);
+        app = std::make_unique<LemmaApp>(
+            root.get(), profile, [l = lookup](std::string_view w) { return (*l)(w); },
+            [](std::chrono::milliseconds) {});
+    }
+    std::shared_ptr<FakeLookup> lookup = std::make_shared<FakeLookup>();
+    std::unique_ptr<QMainWindow> root;
+    std::unique_ptr<LemmaApp> app;
+};
+
+QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+
+void set_clipboard_text(const QString& text) { QGuiApplication::clipboard()->setText(text); }
+
+/// The layout box that holds `widget` directly.
+QLayout* box_of(QWidget* widget) {
+    QWidget* parent = widget->parentWidget();
+    std::vector<QLayout*> todo{parent->layout()};
+    while (!todo.empty()) {
+        QLayout* layout = todo.back();
+        todo.pop_back();
+        for (int i = 0; i < layout->count(); ++i) {
+            QLayoutItem* item = layout->itemAt(i);
+            if (item->widget() == widget) return layout;
+            if (item->layout() != nullptr) todo.push_back(item->layout());
+        }
+    }
+    return nullptr;
+}
+
+QPoint cell_center(QTreeWidget* tree, int row, int column) {
+    const QRect rect = tree->visualItemRect(tree->topLevelItem(row));
+    const int x = tree->header()->sectionViewportPosition(column) + tree->columnWidth(column) / 2;
+    return {x, rect.center().y()};
+}
+
+}  // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void starts_ready_and_empty();
+    void window_size_and_minimum();
+    void fonts_follow_the_platform_profile_data();
+    void fonts_follow_the_platform_profile();
+    void single_area_grid_columns_and_margins();
+    void divider_is_centred_once_after_start();
+    void single_lookup_data();
+    void single_lookup();
+    void failed_lookup_clears_output_only_after_its_dialog();
+    void return_key_in_input_field_sends_one_request();
+    void paste_and_fetch_data();
+    void paste_and_fetch();
+    void copy_lemma_copies_the_trimmed_output_field();
+    void copy_lemma_with_blank_output_warns_and_keeps_clipboard();
+    void table_has_four_plain_columns();
+    void autofit_of_empty_table_uses_heading_widths_and_floors();
+    void autofit_follows_the_widest_cell();
+    void geometry_bursts_are_coalesced_into_one_fit();
+    void double_click_copies_only_lemma_cells_data();
+    void double_click_copies_only_lemma_cells();
+    void double_click_on_heading_does_nothing();
+};
+
+void WindowTest::starts_ready_and_empty() {
+    Window w;
+    QCOMPARE(w.app->status(), u("準備完了"));
+    QCOMPARE(w.app->var_in(), QString());
+    QCOMPARE(w.app->var_out(), QString());
+    QCOMPARE(w.app->tree->topLevelItemCount(), 0);
+    QVERIFY(w.app->results.empty());
+    QVERIFY(!w.app->_resize_pending);
+    QCOMPARE(w.root->windowTitle(),
+             u("ウクライナ語 変化形→原形 変換アプリ（") + QString::fromUtf8(lemma::DICT_SITE.data(),
+                                                              lemma::DICT_SITE.size()) +
+                 u("）- 同音異義語対応 / macOS"));
+    // The buttons show the macOS chords on every platform.
+    QStringList texts;
+    for (auto* b : w.root->findChildren<QPushButton*>()) texts << b->text();
+    for (const char* t : {"原形取得（↩ / ⌘↩）", "貼り付け→取得（⌘V）", "コピー（⌘C）",
+                          "クリップボード貼付（追記）", "一括変換開始（⌘B）", "結果をCSV保存（⌘S）"})
+        QVERIFY2(texts.contains(u(t)), t);
+}
+
+void WindowTest::window_size_and_minimum() {
+    Window w;
+    QCOMPARE(w.root->size(), QSize(1100, 600));
+    QCOMPARE(w.root->minimumSize(), QSize(820, 420));
+    w.root->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.root.get()));
+    w.root->resize(300, 200);
+    QTRY_COMPARE(w.root->size(), QSize(820, 420));
+}
+
+void WindowTest::fonts_follow_the_platform_profile_data() {
+    QTest::addColumn<bool>("mac");
+    QTest::addColumn<QString>("family");
+    QTest::newRow("macOS") << true << u("Hiragino Sans");
+    QTest::newRow("other") << false << u("Meiryo UI");
+}
+
+void WindowTest::fonts_follow_the_platform_profile() {
+    QFETCH(bool, mac);
+    QFETCH(QString, family);
+    Window w(mac ? PlatformProfile::mac() : PlatformProfile::other());
+    const auto& f = w.app->fonts;
+    const std::vector<std::pair<QFont, int>> set{
+        {f.FONT11, 11}, {f.FONT12, 12}, {f.FONT16B, 16}, {f.FONT18, 18}, {f.FONT20, 20}, {w.app->font_tree, 18}};
+    for (const auto& [font, points] : set) {
+        QCOMPARE(font.family(), family);
+        if (mac) {
+            // 1.5 pixels per point: n points are drawn n * 1.5 pixels high.
+            QCOMPARE(font.pixelSize(), qRound(points * 1.5));
+        } else {
+            QCOMPARE(font.pointSize(), points);
+            QCOMPARE(font.pixelSize(), -1);
+        }
+    }
+    QVERIFY(f.FONT16B.bold());
+    QVERIFY(!f.FONT18.bold());
+    QCOMPARE(w.app->entry->font(), f.FONT20);
+    QCOMPARE(w.app->out_entry->font(), f.FONT20);
+    QCOMPARE(w.app->txt_in->font(), f.FONT18);
+    QCOMPARE(w.app->tree->font(), f.FONT18);
+    QCOMPARE(w.app->tree->header()->font(), f.FONT16B);
+    QCOMPARE(w.app->status_label->font(), f.FONT12);
+    for (auto* b : w.root->findChildren<QPushButton*>()) QCOMPARE(b->font(), f.FONT11);
+    QCOMPARE(w.app->profile.user_agent(), lemma::user_agent_for(mac));
+}
+
+void WindowTest::single_area_grid_columns_and_margins() {
+    Window w;
+    auto* frame = w.root->findChild<QGroupBox*>("single_frame");
+    QVERIFY(frame);
+    QCOMPARE(frame->title(), u("単発変換"));
+    auto* grid = qobject_cast<QGridLayout*>(frame->layout());
+    QVERIFY(grid);
+    QCOMPARE(grid->contentsMargins(), QMargins(8, 8, 8, 8));
+    QCOMPARE(grid->columnCount(), 7);
+    QCOMPARE(grid->rowCount(), 1);
+
+    struct Cell {
+        const char* object;
+        int left, right, stretch;
+    };
+    const Cell cells[] = {{"entry_label", 4, 6, 0}, {"entry", 4, 4, 1},     {"fetch_button", 4, 4, 0},
+                          {"paste_fetch_button", 4, 4, 0}, {"out_label", 12, 6, 0}, {"out_entry", 4, 4, 1},
+                          {"copy_button", 4, 4, 0}};
+    for (int column = 0; column < 7; ++column) {
+        const Cell& cell = cells[column];
+        QLayout* box = grid->itemAtPosition(0, column)->layout();
+        QVERIFY2(box && box->count() == 1, cell.object);
+        QCOMPARE(box->itemAt(0)->widget()->objectName(), QLatin1String(cell.object));
+        QCOMPARE(box->contentsMargins(), QMargins(cell.left, 0, cell.right, 0));
+        QCOMPARE(grid->columnStretch(column), cell.stretch);
+    }
+    QCOMPARE(w.app->entry->parentWidget()->findChild<QLabel*>("entry_label")->text(), u("変化形を入力:"));
+    QCOMPARE(w.root->findChild<QLabel*>("out_label")->text(), u("原形:"));
+
+    // Requested widths in average characters of the field's own font.
+    QVERIFY(w.app->entry->sizeHint().width() >= 16 * QFontMetrics(w.app->fonts.FONT20).averageCharWidth());
+    QVERIFY(w.app->out_entry->sizeHint().width() >= 18 * QFontMetrics(w.app->fonts.FONT20).averageCharWidth());
+
+    // The two fields share the extra width when the window grows.
+    w.root->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.root.get()));
+    const int in_before = w.app->entry->width();
+    const int out_before = w.app->out_entry->width();
+    w.root->resize(1400, 600);
+    QTRY_COMPARE(w.root->width(), 1400);
+    QTRY_VERIFY(w.app->entry->width() > in_before);
+    QVERIFY(qAbs((w.app->entry->width() - in_before) - (w.app->out_entry->width() - out_before)) <= 1);
+
+    // Outer margins of the three stacked areas.
+    QCOMPARE(box_of(frame)->contentsMargins(), QMargins(8, 6, 8, 6));
+    QCOMPARE(box_of(w.root->findChild<QGroupBox*>("batch_frame"))->contentsMargins(), QMargins(8, 6, 8, 6));
+    QCOMPARE(box_of(w.app->status_label)->contentsMargins(), QMargins(10, 0, 10, 6));
+    QCOMPARE(box_of(w.app->txt_in)->contentsMargins(), QMargins(2, 0, 2, 4));
+    QCOMPARE(w.app->pw->handleWidth(), 6);
+}
+
+void WindowTest::divider_is_centred_once_after_start() {
+    Window w;
+    w.root->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.root.get()));
+    QTRY_COMPARE(w.app->pw->sizes().value(0), w.app->pw->width() / 2);
+    // Later the user may drag it; nothing moves it back.
+    w.app->pw->setSizes({150, w.app->pw->width() - 150 - w.app->pw->handleWidth()});
+    QTest::qWait(200);
+    QCOMPARE(w.app->pw->sizes().value(0), 150);
+}
+
+void WindowTest::single_lookup_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("lemmas");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("dialog");  // "title|text", empty for none
+
+    const QString before = u("準備完了");
+    QTest::newRow("one lemma, punctuation and leading spaces dropped")
+        << u("  кота!!") << QStringList{u("кіт")} << QStringList{u("кота")} << u("кіт")
+        << u("原形を取得しました") << QString();
+    QTest::newRow("homograph in page order")
+        << u("мила") << QStringList{u("мити"), u("мило"), u("милий")} << QStringList{u("мила")}
+        << u("мити / мило / милий") << u("複数の原形候補が見つかりました: 3個") << QString();
+    QTest::newRow("blank field warns, sends nothing")
+        << u(" \t\u3000 ") << QStringList{} << QStringList{} << u("previous") << before
+        << u("警告|変化形の単語を入力してください。");
+    QTest::newRow("nothing found")
+        << u("qwerty") << QStringList{} << QStringList{u("qwerty")} << QString() << before
+        << u("エラー|原形を取得できませんでした（未登録語・ページ構造変更など）。");
+}
+
+void WindowTest::single_lookup() {
+    QFETCH(QString, typed);
+    QFETCH(QStringList, lemmas);
+    QFETCH(QStringList, asked);
+    QFETCH(QString, out);
+    QFETCH(QString, status);
+    QFETCH(QString, dialog);
+
+    LemmaList answer;
+    for (const auto& l : lemmas) answer.push_back(l.toStdString());
+    Window w(PlatformProfile::other(), {{asked.value(0).toStdString(), answer}});
+    w.app->set_var_out(u("previous"));
+    w.app->set_var_in(typed);
+
+    const auto seen = run_with_dialogs([&] { w.app->on_fetch_single(); });
+
+    QStringList really_asked;
+    for (const auto& a : w.lookup->asked) really_asked << QString::fromStdString(a);
+    QCOMPARE(really_asked, asked);
+    QCOMPARE(w.app->var_in(), typed);  // the field keeps what was typed
+    QCOMPARE(w.app->var_out(), out);
+    QCOMPARE(w.app->status(), status);
+    if (dialog.isEmpty()) {
+        QCOMPARE(seen.size(), std::size_t{0});
+    } else {
+        QCOMPARE(seen.size(), std::size_t{1});
+        QCOMPARE(seen[0].title + u("|") + seen[0].text, dialog);
+        QCOMPARE(seen[0].icon, seen[0].title == u("警告") ? QMessageBox::Warning : QMessageBox::Critical);
+    }
+}
+
+void WindowTest::failed_lookup_clears_output_only_after_its_dialog() {
+    Window w;
+    w.app->set_var_out(u("кіт"));
+    w.app->set_var_in(u("щось"));
+    QString out_while_dialog_open;
+    run_with_dialogs([&] { w.app->on_fetch_single(); },
+                     {[&](QWidget* modal) {
+                         out_while_dialog_open = w.app->var_out();
+                         static_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+                     }});
+    QCOMPARE(out_while_dialog_open, u("кіт"));
+    QCOMPARE(w.app->var_out(), QString());
+}
+
+void WindowTest::return_key_in_input_field_sends_one_request() {
+    Window w(PlatformProfile::other(), {{"кота", {"кіт"}}});
+    w.app->set_var_in(u("кота"));
+    QTest::keyClick(w.app->entry, Qt::Key_Return);
+    QCOMPARE(w.lookup->asked.size(), std::size_t{1});
+    QCOMPARE(w.app->var_out(), u("кіт"));
+
+    // The keypad's Enter and Return in the output field are not bound.
+    QTest::keyClick(w.app->entry, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(w.app->out_entry, Qt::Key_Return);
+    QCOMPARE(w.lookup->asked.size(), std::size_t{1});
+}
+
+void WindowTest::paste_and_fetch_data() {
+    QTest::addColumn<QString>("clipboard");  // "<none>" for a clipboard without text
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<QString>("dialog");
+
+    QTest::newRow("first Ukrainian run") << u("see: кіт, пес") << u("кіт") << 1 << QString();
+    QTest::newRow("Ukrainian on a later line") << u("Hello\nпес кіт") << u("пес") << 1 << QString();
+    QTest::newRow("Latin word passes through") << u("hello world") << u("hello") << 1 << QString();
+    QTest::newRow("only blanks") << u(" \u3000\t") << u("typed") << 0
+                                 << u("警告|クリップボードに有効な単語がありません。");
+    QTest::newRow("no text at all") << u("<none>") << u("typed") << 0
+                                    << u("エラー|クリップボードから取得できません。");
+}
+
+void WindowTest::paste_and_fetch() {
+    QFETCH(QString, clipboard);
+    QFETCH(QString, field);
+    QFETCH(int, requests);
+    QFETCH(QString, dialog);
+
+    Window w(PlatformProfile::other(), {{"кіт", {"кіт"}}, {"пес", {"пес"}}, {"hello", {"привіт"}}});
+    w.app->set_var_in(u("typed"));
+    if (clipboard == u("<none>")) {
+        auto* image_only = new QMimeData;
+        image_only->setImageData(QImage(4, 4, QImage::Format_RGB32));
+        QGuiApplication::clipboard()->setMimeData(image_only);
+    } else {
+        set_clipboard_text(clipboard);
+    }
+    const auto seen = run_with_dialogs([&] { w.app->paste_and_fetch_single(); });
+    QCOMPARE(w.app->var_in(), field);
+    QCOMPARE(static_cast<int>(w.lookup->asked.size()), requests);
+    if (requests > 0) QCOMPARE(QString::fromStdString(w.lookup->asked[0]), field);
+    QStringList dialogs;
+    for (const auto& d : seen) dialogs << d.title + u("|") + d.text;
+    QCOMPARE(dialogs, dialog.isEmpty() ? QStringList{} : QStringList{dialog});
+}
+
+void WindowTest::copy_lemma_copies_the_trimmed_output_field() {
+    Window w;
+    // What the user typed into the output field is what gets copied.
+    w.app->set_var_out(u("  пес / кіт \u3000"));
+    const auto seen = run_with_dialogs([&] { w.app->copy_lemma(); });
+    QCOMPARE(seen.size(), std::size_t{0});
+    QCOMPARE(QGuiApplication::clipboard()->text(), u("пес / кіт"));
+    QCOMPARE(w.app->status(), u("準備完了"));
+}
+
+void WindowTest::copy_lemma_with_blank_output_warns_and_keeps_clipboard() {
+    Window w;
+    set_clipboard_text(u("untouched"));
+    w.app->set_var_out(u("   "));
+    const auto seen = run_with_dialogs([&] { w.app->copy_lemma(); });
+    QCOMPARE(seen.size(), std::size_t{1});
+    QCOMPARE(seen[0].title, u("警告"));
+    QCOMPARE(seen[0].text, u("コピーする原形がありません。"));
+    QCOMPARE(seen[0].icon, QMessageBox::Warning);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u("untouched"));
+}
+
+void WindowTest::table_has_four_plain_columns() {
+    Window w;
+    QTreeWidget* tree = w.app->tree;
+    QCOMPARE(tree->columnCount(), 4);
+    const QStringList headings{u("入力（変化形）"), u("原形"), u("候補数"), u("ステータス")};
+    const int widths[] = {120, 180, 60, 100};
+    for (int c = 0; c < 4; ++c) {
+        QCOMPARE(tree->headerItem()->text(c), headings[c]);
+        QCOMPARE(tree->columnWidth(c), widths[c]);
+    }
+    QVERIFY(!tree->rootIsDecorated());
+    QVERIFY(!tree->isSortingEnabled());
+    QVERIFY(!tree->header()->sectionsClickable());
+
+    w.lookup->answers = {{"кота", {"кіт"}}};
+    w.app->txt_in->setPlainText(u("кота\nhello"));
+    w.app->batch_convert();
+    QCOMPARE(tree->topLevelItem(0)->textAlignment(0), int(Qt::AlignLeft | Qt::AlignVCenter));
+    QCOMPARE(tree->topLevelItem(0)->textAlignment(1), int(Qt::AlignLeft | Qt::AlignVCenter));
+    QCOMPARE(tree->topLevelItem(0)->textAlignment(2), int(Qt::AlignCenter));
+    QCOMPARE(tree->topLevelItem(0)->textAlignment(3), int(Qt::AlignCenter));
+    w.root->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.root.get()));
+    QCOMPARE(tree->visualItemRect(tree->topLevelItem(0)).height(), 42);
+    QCOMPARE(tree->visualItemRect(tree->topLevelItem(1)).height(), 42);
+}
+
+void WindowTest::autofit_of_empty_table_uses_heading_widths_and_floors() {
+    Window w;
+    w.app->_autofit_columns();
+    const QFontMetrics m(w.app->font_tree);
+    auto heading = [&](int c) { return m.horizontalAdvance(w.app->tree->headerItem()->text(c)) + 40; };
+    QCOMPARE(w.app->tree->columnWidth(0), std::max(heading(0), 80));
+    QCOMPARE(w.app->tree->columnWidth(1), std::max(heading(1), 180));
+    QCOMPARE(w.app->tree->columnWidth(2), std::max(heading(2), 80));
+    QCOMPARE(w.app->tree->columnWidth(3), std::max(heading(3), 80));
+    QVERIFY(w.app->tree->columnWidth(2) >= 80);  // never its initial 60 again
+}
+
+void WindowTest::autofit_follows_the_widest_cell() {
+    const std::string long_lemmas =
+        "найрізноманітніший / найрізноманітнішого / найрізноманітнішому";
+    Window w(PlatformProfile::other(),
+             {{"кота", {"кіт"}},
+              {"найрізноманітнішого",
+               {"найрізноманітніший", "найрізноманітнішого", "найрізноманітнішому"}}});
+    w.app->txt_in->setPlainText(u("кота\nнайрізноманітнішого"));
+    w.app->batch_convert();
+    const QFontMetrics m(w.app->font_tree);
+    QCOMPARE(w.app->tree->columnWidth(1), m.horizontalAdvance(QString::fromStdString(long_lemmas)) + 24);
+    QCOMPARE(w.app->tree->columnWidth(0),
+             std::max(m.horizontalAdvance(u("найрізноманітнішого")) + 24,
+                      m.horizontalAdvance(u("入力（変化形）")) + 40));
+}
+
+void WindowTest::geometry_bursts_are_coalesced_into_one_fit() {
+    Window w;
+    w.root->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.root.get()));
+    QTRY_VERIFY(!w.app->_resize_pending);
+    QTest::qWait(50);
+    const std::size_t before = w.app->fit_count();
+
+    for (int i = 0; i < 50; ++i) {
+        QResizeEvent root_resize(QSize(1100 + i, 600), QSize(1100, 600));
+        QCoreApplication::sendEvent(w.root.get(), &root_resize);
+        QResizeEvent tree_resize(QSize(400 + i, 300), QSize(400, 300));
+        QCoreApplication::sendEvent(w.app->tree, &tree_resize);
+    }
+    QVERIFY(w.app->_resize_pending);
+    QCOMPARE(w.app->fit_count(), before);  // nothing fitted inside the burst
+    QTRY_VERIFY(!w.app->_resize_pending);
+    QCOMPARE(w.app->fit_count(), before + 1);
+
+    // A geometry change after the fit schedules a new one.
+    QResizeEvent again(QSize(1000, 600), QSize(1100, 600));
+    QCoreApplication::sendEvent(w.root.get(), &again);
+    QTRY_COMPARE(w.app->fit_count(), before + 2);
+}
+
+void WindowTest::double_click_copies_only_lemma_cells_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("copied");  // empty: nothing happens
+
+    QTest::newRow("lemma cell, two lemmas") << 0 << 1 << u("мити / мило");
+    QTest::newRow("lemma cell, one lemma") << 1 << 1 << u("кіт");
+    QTest::newRow("lemma cell of a failed row") << 2 << 1 << QString();
+    QTest::newRow("input column") << 0 << 0 << QString();
+    QTest::newRow("count column") << 0 << 2 << QString();
+    QTest::newRow("status column") << 0 << 3 << QString();
+    QTest::newRow("below the last row") << 7 << 1 << QString();
+}
+
+void WindowTest::double_click_copies_only_lemma_cells() {
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, copied);
+
+    Window w(PlatformProfile::other(), {{"мила", {"мити", "мило"}}, {"кота", {"кіт"}}});
+    w.app->txt_in->setPlainText(u("мила\nкота\nqwerty"));
+    w.app->batch_convert();
+    w.root->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.root.get()));
+    set_clipboard_text(u("before"));
+    const QString status_before = w.app->status();
+
+    QTreeWidget* tree = w.app->tree;
+    const QPoint at = row < tree->topLevelItemCount()
+                          ? cell_center(tree, row, column)
+                          : QPoint(cell_center(tree, 0, column).x(),
+                                   tree->visualItemRect(tree->topLevelItem(2)).bottom() + 42 * (row - 2));
+    QVERIFY(at.y() < tree->viewport()->height());
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+
+    if (copied.isEmpty()) {
+        QCOMPARE(QGuiApplication::clipboard()->text(), u("before"));
+        QCOMPARE(w.app->status(), status_before);
+    } else {
+        QCOMPARE(QGuiApplication::clipboard()->text(), copied);
+        QCOMPARE(w.app->status(), u("原形をコピー: ") + copied);
+        QCOMPARE(tree->selectedItems().size(), 1);
+        QCOMPARE(tree->selectedItems().value(0), tree->topLevelItem(row));
+        QCOMPARE(tree->currentItem(), tree->topLevelItem(row));
+    }
+}
+
+void WindowTest::double_click_on_heading_does_nothing() {
+    Window w(PlatformProfile::other(), {{"кота", {"кіт"}}});
+    w.app->txt_in->setPlainText(u("кота"));
+    w.app->batch_convert();
+    w.root->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.root.get()));
+    set_clipboard_text(u("before"));
+    QHeaderView* header = w.app->tree->header();
+    const QPoint on_lemma_heading(header->sectionViewportPosition(1) + 10, header->height() / 2);
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, on_lemma_heading);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u("before"));
+    QCOMPARE(w.app->tree->topLevelItem(0)->text(0), u("кота"));  // not re-sorted either
+}
+
+int main(int argc, char** argv) {
+    const lemma::CurlGlobal curl;
+    QApplication app(argc, argv);
+    WindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "window_test.moc"
