@@ -631,8 +631,9 @@ bool LemmaApp::_on_shortcut_key(QObject* receiver, QEvent* event) {
     switch (key->key()) {
         case Qt::Key_L: action = [this] { entry->setFocus(Qt::ShortcutFocusReason); }; break;
         case Qt::Key_Return:
-            // In the input field its own Return handling already looks the word up.
-            if (receiver == entry) return false;
+            // In the input field its own Return handling already looks the word
+            // up (the field then passes the press on to its parents).
+            if (receiver == entry || QApplication::focusWidget() == entry) return false;
             action = [this] { on_fetch_single(); };
             break;
         case Qt::Key_V: action = [this] { paste_and_fetch_single(); }; break;
@@ -650,6 +651,8 @@ bool LemmaApp::_on_shortcut_key(QObject* receiver, QEvent* event) {
     delivering_shortcut_key_ = true;
     QCoreApplication::sendEvent(receiver, event);
     delivering_shortcut_key_ = false;
+    // Accepted, or Qt would offer the press to each parent widget in turn.
+    event->accept();
     action();
     return true;
 }
