@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -339,7 +340,10 @@ void LemmaApp::_attach_handlers() {
 QString LemmaApp::var_in() const { return entry->text(); }
 void LemmaApp::set_var_in(const QString& text) { entry->setText(text); }
 QString LemmaApp::var_out() const { return out_entry->text(); }
-void LemmaApp::set_var_out(const QString& text) { out_entry->setText(text); }
+void LemmaApp::set_var_out(const QString& text) {
+    out_entry->setText(text);
+    out_entry->setCursorPosition(0);  // a long result shows its first lemma, not its tail
+}
 QString LemmaApp::status() const { return status_label->text(); }
 void LemmaApp::set_status(const QString& text) { status_label->setText(text); }
 
@@ -446,11 +450,19 @@ void LemmaApp::_autofit_columns() {
     ++_fit_count;
     const QFontMetrics metrics(font_tree);
     const int rows = tree->topLevelItemCount();
+    // Every cell is measured on every call. Within one call, equal texts (the
+    // status and count columns hold a handful of values) are shaped only once.
+    QHash<QString, int> measured;
+    auto width_of = [&](const QString& text) {
+        auto it = measured.constFind(text);
+        if (it == measured.constEnd()) it = measured.insert(text, metrics.horizontalAdvance(text));
+        return *it;
+    };
     for (int column = 0; column < static_cast<int>(COLUMNS.size()); ++column) {
         // Measured with the 18-point row font, although headings are drawn bold at 16.
-        int width = metrics.horizontalAdvance(tree->headerItem()->text(column)) + PAD_HEAD;
+        int width = width_of(tree->headerItem()->text(column)) + PAD_HEAD;
         for (int row = 0; row < rows; ++row) {
-            const int w = metrics.horizontalAdvance(tree->topLevelItem(row)->text(column)) + PAD_CELL;
+            const int w = width_of(tree->topLevelItem(row)->text(column)) + PAD_CELL;
             if (w > width) width = w;
         }
         width = std::max(width, MIN_W);

@@ -271,6 +271,7 @@ void WindowTest::single_lookup() {
     QCOMPARE(really_asked, asked);
     QCOMPARE(w.app->var_in(), typed);  // the field keeps what was typed
     QCOMPARE(w.app->var_out(), out);
+    QCOMPARE(w.app->out_entry->cursorPosition(), 0);  // a long result shows its start
     QCOMPARE(w.app->status(), status);
     if (dialog.isEmpty()) {
         QCOMPARE(seen.size(), std::size_t{0});

@@ -1,0 +1,90 @@
+// What the window itself costs, without the network: fitting the columns of a
+// filled table, and a whole batch run with an instant lookup and no pause.
+#include <QApplication>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "lemma_app.h"
+
+namespace {
+
+lemma::LemmaList instant_lookup(std::string_view word) {
+    // Realistic answers: most words one lemma, some two, some none; every
+    // lemma text differs, as in a real batch.
+    const std::size_t h = std::hash<std::string_view>{}(word);
+    const std::string stem(word.substr(0, word.size() > 4 ? word.size() - 4 : word.size()));
+    if (h % 7 == 0) return {};
+    if (h % 5 == 0) return {stem + "ний", stem + "ність"};
+    return {stem + "ти"};
+}
+
+struct BenchWindow {
+    BenchWindow()
+        : root(std::make_unique<QMainWindow>()),
+          app(std::make_unique<lemma::LemmaApp>(root.get(), lemma::PlatformProfile::other(), instant_lookup,
+                                                [](std::chrono::milliseconds) {})) {}
+    std::unique_ptr<QMainWindow> root;
+    std::unique_ptr<lemma::LemmaApp> app;
+};
+
+/// n different inflected-looking words, one per line.
+QString words_text(int n) {
+    static const char* syllables[] = {"ко", "ми", "ла", "ві", "дпо", "ї", "жа", "пʼя", "ро", "зу"};
+    static const char* endings[] = {"та", "ла", "ями", "ом", "ах", "ові", "ами"};
+    QString text;
+    for (int i = 0; i < n; ++i) {
+        for (int k = i; ; k /= 10) {
+            text += QString::fromUtf8(syllables[k % 10]);
+            if (k < 10) break;
+        }
+        text += QString::fromUtf8(endings[i % 7]);
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+void BM_autofit_columns(benchmark::State& state) {
+    BenchWindow w;
+    w.app->txt_in->setPlainText(words_text(static_cast<int>(state.range(0))));
+    // Fill the table once through a real run; the fit is then measured alone.
+    w.app->batch_convert();
+    for (auto _ : state) w.app->_autofit_columns();
+    state.counters["rows"] = static_cast<double>(w.app->tree->topLevelItemCount());
+}
+BENCHMARK(BM_autofit_columns)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_batch_per_word(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const QString text = words_text(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        BenchWindow w;
+        w.app->txt_in->setPlainText(text);
+        state.ResumeTiming();
+        w.app->batch_convert();
+        benchmark::DoNotOptimize(w.app->results.data());
+    }
+    // Seconds per word (shown with an SI prefix: 1.2m is 1.2 ms).
+    state.counters["s_per_word"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_batch_per_word)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+// N words cost on the order of N² measurements: one run of 5,000 is enough.
+BENCHMARK(BM_batch_per_word)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A benchmark needs no screen; the offscreen platform measures the same code.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
