@@ -3,6 +3,7 @@
 #include <gumbo.h>
 #include <unicode/locid.h>
 #include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
@@ -96,6 +97,15 @@ struct ConverterDeleter {
     void operator()(UConverter* c) const { ucnv_close(c); }
 };
 
+/// Decoding callback: every byte sequence the charset cannot decode becomes U+FFFD.
+void write_replacement_character(const void*, UConverterToUnicodeArgs* args, const char*, int32_t,
+                                 UConverterCallbackReason reason, UErrorCode* status) {
+    if (reason > UCNV_IRREGULAR) return;  // reset, close, clone: nothing to write
+    static constexpr UChar REPLACEMENT = 0xFFFD;
+    *status = U_ZERO_ERROR;
+    ucnv_cbToUWriteUChars(args, &REPLACEMENT, 1, 0, status);
+}
+
 }  // namespace
 
 // Which character set: the one the Content-Type header declares; without one, a
@@ -121,7 +131,12 @@ std::string decode_body(std::string_view body, std::string_view content_type) {
     std::unique_ptr<UConverter, ConverterDeleter> converter{ucnv_open(charset.c_str(), &status)};
     if (U_FAILURE(status) || !converter) return utf8::sanitized(body);
 
+    // ICU's default substitution writes U+001A, not U+FFFD, for a multi-byte
+    // sequence cut off at the end of the body.
     status = U_ZERO_ERROR;
+    ucnv_setToUCallBack(converter.get(), write_replacement_character, nullptr, nullptr, nullptr,
+                        &status);
+    if (U_FAILURE(status)) return utf8::sanitized(body);
     const icu::UnicodeString text(body.data(), static_cast<int32_t>(body.size()), converter.get(),
                                   status);
     if (U_FAILURE(status)) return utf8::sanitized(body);
@@ -132,8 +147,20 @@ std::string decode_body(std::string_view body, std::string_view content_type) {
 
 namespace {
 
+// The parser's error list is never read, and recording it copies the stack of
+// open elements for every error: deeply nested markup would cost memory
+// quadratic in its depth (gigabytes for 20,000 unclosed elements).
+const GumboOptions& parse_options() {
+    static const GumboOptions options = [] {
+        GumboOptions o = kGumboDefaultOptions;
+        o.max_errors = 0;
+        return o;
+    }();
+    return options;
+}
+
 struct GumboOutputDeleter {
-    void operator()(GumboOutput* output) const { gumbo_destroy_output(&kGumboDefaultOptions, output); }
+    void operator()(GumboOutput* output) const { gumbo_destroy_output(&parse_options(), output); }
 };
 
 bool has_element_children(const GumboNode* node) {
@@ -205,7 +232,7 @@ std::string lowercase(std::string_view text) {
 
 LemmaList lemmas_from_html(std::string_view html) {
     std::unique_ptr<GumboOutput, GumboOutputDeleter> output{
-        gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size())};
+        gumbo_parse_with_options(&parse_options(), html.data(), html.size())};
     LemmaList lemmas;
     if (!output) return lemmas;
 
@@ -221,7 +248,9 @@ LemmaList lemmas_from_html(std::string_view html) {
                                           : node->v.element.children;
         if (node->type != GUMBO_NODE_DOCUMENT && node->v.element.tag == GUMBO_TAG_H4 &&
             has_class_token(node->v.element, "text-uppercase")) {
-            if (const auto run = WORD_PAT.search(heading_text(node))) {
+            // The run is a view into the text, which must outlive it.
+            const std::string text = heading_text(node);
+            if (const auto run = WORD_PAT.search(text)) {
                 auto lemma = lowercase(*run);
                 if (std::find(lemmas.begin(), lemmas.end(), lemma) == lemmas.end())
                     lemmas.push_back(std::move(lemma));
