@@ -1,0 +1,54 @@
+#!/bin/sh
+# Makes the throwaway certificates the network tests use, in <outdir>:
+#   ca.pem                       a CA that exists only for this build
+#   server.pem, server-key.pem   localhost / 127.0.0.1, signed by that CA
+#   untrusted.pem, untrusted-key.pem
+#                                self-signed for the same names, so the only thing
+#                                wrong with it is that nobody trusts it
+# Nothing here is ever committed; every run makes new keys. EC keys keep it fast.
+set -eu
+
+if [ $# -ne 1 ]; then
+    echo "usage: $0 <outdir>" >&2
+    exit 2
+fi
+outdir=$1
+mkdir -p "$outdir"
+
+# Built beside the target and moved in at the end, so a reader never sees a
+# half-written set (a key from this run with a certificate from the last).
+work=$(mktemp -d "$outdir/.make-certs.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+cat >"$work/leaf.ext" <<'EOF'
+basicConstraints = critical, CA:FALSE
+keyUsage = critical, digitalSignature
+extendedKeyUsage = serverAuth
+subjectAltName = DNS:localhost, IP:127.0.0.1
+EOF
+
+ec_key() {
+    openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out "$1" 2>/dev/null
+}
+
+ec_key "$work/ca-key.pem"
+openssl req -x509 -new -key "$work/ca-key.pem" -sha256 -days 30 \
+    -subj "/CN=uk-lemma throwaway test CA" \
+    -addext "basicConstraints = critical, CA:TRUE" \
+    -addext "keyUsage = critical, keyCertSign, cRLSign" \
+    -out "$work/ca.pem"
+
+ec_key "$work/server-key.pem"
+openssl req -new -key "$work/server-key.pem" -subj "/CN=localhost" -out "$work/server.csr"
+openssl x509 -req -in "$work/server.csr" -CA "$work/ca.pem" -CAkey "$work/ca-key.pem" \
+    -CAcreateserial -sha256 -days 30 -extfile "$work/leaf.ext" -out "$work/server.pem" 2>/dev/null
+
+ec_key "$work/untrusted-key.pem"
+openssl req -x509 -new -key "$work/untrusted-key.pem" -sha256 -days 30 \
+    -subj "/CN=localhost" \
+    -addext "subjectAltName = DNS:localhost, IP:127.0.0.1" \
+    -out "$work/untrusted.pem"
+
+for f in ca.pem server.pem server-key.pem untrusted.pem untrusted-key.pem; do
+    mv -f "$work/$f" "$outdir/$f"
+done
