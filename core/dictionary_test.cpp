@@ -1,0 +1,379 @@
+// The lookup through libcurl, against a loopback HTTPS server with a throwaway
+// CA (the tls_certs fixture), aimed there through LookupTarget.
+#include "dictionary.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "curl_global.h"
+#include "https_server.h"
+#include "strict_utf8.h"
+
+namespace lemma {
+namespace {
+
+using testing::ClosedPort;
+using testing::dictionary_page;
+using testing::HttpsServer;
+using testing::serve_dictionary;
+using testing::test_certs;
+
+// --- The request line ------------------------------------------------------
+
+struct EncodeCase {
+    const char* tag;
+    std::string word;
+    std::string expected;
+};
+
+void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.tag; }
+
+class FormEncode : public ::testing::TestWithParam<EncodeCase> {};
+
+TEST_P(FormEncode, encodes_the_query_value) {
+    EXPECT_EQ(form_encode(GetParam().word), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FormEncode,
+    ::testing::Values(
+        EncodeCase{"empty", "", ""},
+        EncodeCase{"letters_and_digits_kept", "AZaz09", "AZaz09"},
+        EncodeCase{"four_marks_kept", "-_.~", "-_.~"},
+        EncodeCase{"space_is_plus", "a b", "a+b"},
+        EncodeCase{"plus_is_escaped", "+", "%2B"},
+        EncodeCase{"ampersand_and_equals", "a&b=c", "a%26b%3Dc"},
+        EncodeCase{"percent", "%", "%25"},
+        EncodeCase{"solidus", "/", "%2F"},
+        EncodeCase{"query_and_fragment_marks", "?#", "%3F%23"},
+        EncodeCase{"marks_other_encoders_keep", "*!'()", "%2A%21%27%28%29"},
+        EncodeCase{"cyrillic_bytes_upper_hex", "кіт", "%D0%BA%D1%96%D1%82"},
+        EncodeCase{"modifier_apostrophe", "пʼять", "%D0%BF%CA%BC%D1%8F%D1%82%D1%8C"},
+        EncodeCase{"control_and_high_bytes", std::string("\0\n\xFF", 3), "%00%0A%FF"}),
+    [](const auto& info) { return std::string(info.param.tag); });
+
+TEST(LookupUrl, is_the_search_page_with_one_swrd_parameter) {
+    EXPECT_EQ(lookup_url("https://localhost:8443", "кіт пес"),
+              "https://localhost:8443/index.php?swrd=%D0%BA%D1%96%D1%82+%D0%BF%D0%B5%D1%81");
+    EXPECT_EQ(lookup_url("https://example.invalid", "a&swrd=b"),
+              "https://example.invalid/index.php?swrd=a%26swrd%3Db");
+}
+
+TEST(LookupTarget, built_in_target_is_the_dictionary_site_with_12_second_timeouts) {
+    const auto target = LookupTarget::built_in();
+    EXPECT_EQ(target.base_url, "https://" + std::string(DICT_SITE));
+    EXPECT_EQ(target.user_agent, UA);
+    EXPECT_EQ(target.connect_timeout, std::chrono::seconds(12));
+    EXPECT_EQ(target.read_timeout, std::chrono::seconds(12));
+}
+
+// --- Lookups over the network ----------------------------------------------
+
+struct Outcome {
+    LemmaList lemmas;
+    std::vector<std::string> lines;  // what the lookup wrote to standard output
+};
+
+std::vector<std::string> split_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+Outcome lookup(std::string_view word, const LookupTarget& target) {
+    ::testing::internal::CaptureStdout();
+    auto lemmas = fetch_lemmas_from_dictionary(word, target);
+    return Outcome{std::move(lemmas), split_lines(::testing::internal::GetCapturedStdout())};
+}
+
+LookupTarget target_for(const std::string& base_url) {
+    LookupTarget target;
+    target.base_url = base_url;
+    target.ca_file = test_certs().ca;
+    // Loopback answers in milliseconds; short limits keep the stall cases
+    // short. libcurl measures the read limit over a window of several seconds.
+    target.connect_timeout = std::chrono::seconds(5);
+    target.read_timeout = std::chrono::seconds(1);
+    return target;
+}
+
+::testing::AssertionResult is_one_failure_line(const Outcome& outcome) {
+    if (!outcome.lemmas.empty())
+        return ::testing::AssertionFailure() << "lemmas: " << ::testing::PrintToString(outcome.lemmas);
+    if (outcome.lines.size() != 1)
+        return ::testing::AssertionFailure()
+               << "expected one line, got " << ::testing::PrintToString(outcome.lines);
+    const std::string& line = outcome.lines.front();
+    if (!line.starts_with("HTTP error: ") || line.size() == std::string("HTTP error: ").size())
+        return ::testing::AssertionFailure() << "line: " << line;
+    return ::testing::AssertionSuccess();
+}
+
+class Lookup : public ::testing::Test {
+protected:
+    LookupTarget target() const { return target_for(server.base_url()); }
+
+    HttpsServer server;
+};
+
+TEST_F(Lookup, homograph_page_gives_each_headword_once_in_page_order) {
+    serve_dictionary(server, {{"коси", {"КОСА", "КОСА 2", "КОСИТИ"}}});
+    server.start();
+    const auto outcome = lookup("коси", target());
+    EXPECT_EQ(outcome.lemmas, (LemmaList{"коса", "косити"}));
+    EXPECT_TRUE(outcome.lines.empty()) << ::testing::PrintToString(outcome.lines);
+}
+
+TEST_F(Lookup, page_without_headings_is_empty_and_silent) {
+    serve_dictionary(server, {{"коси", {"КОСА"}}});
+    server.start();
+    const auto outcome = lookup("абвгд", target());
+    EXPECT_TRUE(outcome.lemmas.empty());
+    EXPECT_TRUE(outcome.lines.empty()) << ::testing::PrintToString(outcome.lines);
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST_F(Lookup, request_carries_user_agent_and_form_encoded_word) {
+    serve_dictionary(server, {});
+    server.start();
+    lookup("кіт пес", target());
+    const auto seen = server.requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].path, "/index.php");
+    EXPECT_EQ(seen[0].raw_target, "/index.php?swrd=%D0%BA%D1%96%D1%82+%D0%BF%D0%B5%D1%81");
+    EXPECT_EQ(seen[0].swrd, "кіт пес");
+    EXPECT_EQ(seen[0].user_agent, IS_MAC ? "Mozilla/5.0 (Macintosh; Intel Mac OS X) Marovik/1.5"
+                                         : "Mozilla/5.0 (Windows NT 10.0; Win64; x64) Marovik/1.5");
+}
+
+TEST_F(Lookup, reserved_characters_reach_the_server_as_one_value) {
+    serve_dictionary(server, {});
+    server.start();
+    const std::string word = "a+b&swrd=c/d%e f";
+    lookup(word, target());
+    const auto seen = server.requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].raw_target, "/index.php?swrd=a%2Bb%26swrd%3Dc%2Fd%25e+f");
+    EXPECT_EQ(seen[0].swrd, word);
+}
+
+TEST_F(Lookup, each_lookup_is_a_fresh_connection_without_cookies) {
+    struct Seen {
+        std::string cookie;
+        int remote_port;
+    };
+    std::mutex mutex;
+    std::vector<Seen> seen;
+    server.on_get("/index.php", [&](const httplib::Request& request, httplib::Response& response) {
+        {
+            std::lock_guard lock(mutex);
+            seen.push_back({request.get_header_value("Cookie"), request.remote_port});
+        }
+        response.set_header("Set-Cookie", "session=42; Path=/");
+        response.set_content(dictionary_page({"КІТ"}), "text/html; charset=utf-8");
+    });
+    server.start();
+    const auto target = this->target();
+    EXPECT_EQ(lookup("кота", target).lemmas, LemmaList{"кіт"});
+    EXPECT_EQ(lookup("кота", target).lemmas, LemmaList{"кіт"});
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].cookie, "");
+    EXPECT_NE(seen[0].remote_port, seen[1].remote_port);
+}
+
+class FailingStatus : public Lookup, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FailingStatus, is_empty_with_one_error_line_and_the_page_unread) {
+    const int status = GetParam();
+    server.on_get("/index.php", [status](const httplib::Request&, httplib::Response& response) {
+        response.status = status;
+        // An error page that looks like a result must still not be read.
+        response.set_content(dictionary_page({"КІТ"}), "text/html; charset=utf-8");
+    });
+    server.start();
+    EXPECT_TRUE(is_one_failure_line(lookup("кота", target())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, FailingStatus, ::testing::Values(400, 404, 500, 503, 599));
+
+TEST(LookupFailure, refused_connection_is_empty_with_one_error_line) {
+    const ClosedPort closed;
+    EXPECT_TRUE(is_one_failure_line(
+        lookup("кота", target_for("https://127.0.0.1:" + std::to_string(closed.port())))));
+}
+
+TEST(LookupFailure, untrusted_certificate_is_refused_before_any_request) {
+    HttpsServer untrusted(/*untrusted_certificate=*/true);
+    serve_dictionary(untrusted, {{"кота", {"КІТ"}}});
+    untrusted.start();
+    EXPECT_TRUE(is_one_failure_line(lookup("кота", target_for(untrusted.base_url()))));
+    EXPECT_TRUE(untrusted.requests().empty());
+}
+
+class Redirect : public Lookup, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Redirect, is_followed_and_the_final_page_read) {
+    const int status = GetParam();
+    server.on_get("/index.php", [status](const httplib::Request& request, httplib::Response& response) {
+        response.set_content(dictionary_page({"ПОМИЛКА"}), "text/html; charset=utf-8");
+        response.set_redirect("/search/?swrd=" + form_encode(request.get_param_value("swrd")), status);
+    });
+    server.on_get("/search/", [](const httplib::Request& request, httplib::Response& response) {
+        response.set_content(dictionary_page({"КІТ", request.get_param_value("swrd")}),
+                             "text/html; charset=utf-8");
+    });
+    server.start();
+    const auto outcome = lookup("кота", target());
+    EXPECT_EQ(outcome.lemmas, (LemmaList{"кіт", "кота"}));
+    EXPECT_TRUE(outcome.lines.empty()) << ::testing::PrintToString(outcome.lines);
+    const auto seen = server.requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].path, "/search/");
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, Redirect, ::testing::Values(301, 302, 303, 307, 308));
+
+TEST_F(Lookup, redirect_loop_is_a_failure) {
+    server.on_get("/index.php", [](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect("/index.php?swrd=again", 302);
+    });
+    server.start();
+    EXPECT_TRUE(is_one_failure_line(lookup("кота", target())));
+    EXPECT_GT(server.requests().size(), 1u);
+}
+
+// The stalling handlers would give up by themselves after a minute; the
+// lookup must have given up long before (expired_stalls() == 0).
+TEST_F(Lookup, server_silent_before_headers_times_out) {
+    server.on_get("/index.php", server.stall_before_headers());
+    server.start();
+    EXPECT_TRUE(is_one_failure_line(lookup("кота", target())));
+    EXPECT_EQ(server.expired_stalls(), 0);
+}
+
+TEST_F(Lookup, server_stalling_mid_page_times_out_without_partial_lemmas) {
+    // The part that does arrive holds a heading; a cut-off page is a failed request.
+    server.on_get("/index.php", server.stall_mid_body(dictionary_page({"КІТ"}).substr(0, 2500)));
+    server.start();
+    EXPECT_TRUE(is_one_failure_line(lookup("кота", target())));
+    EXPECT_EQ(server.expired_stalls(), 0);
+}
+
+TEST_F(Lookup, slow_but_steady_page_is_not_cut_off) {
+    // The read limit is about silence, not about the whole transfer: this page
+    // takes about three times the limit to arrive but is never silent for long.
+    const auto pause = std::chrono::milliseconds(250);
+    const int pieces = static_cast<int>(3 * target_for("").read_timeout / pause);
+    server.on_get("/index.php", server.trickle(dictionary_page({"КІТ"}), pieces, pause));
+    server.start();
+    const auto outcome = lookup("кота", target());
+    EXPECT_EQ(outcome.lemmas, LemmaList{"кіт"});
+    EXPECT_TRUE(outcome.lines.empty()) << ::testing::PrintToString(outcome.lines);
+}
+
+// A 200 answer whose character set is odd: decoded as well as can be, read,
+// never reported as a failed request.
+struct CharsetCase {
+    const char* tag;
+    std::optional<std::string> content_type;  // nothing: no Content-Type header at all
+    std::string body;
+    std::optional<LemmaList> expected;        // nothing: any valid result will do
+};
+
+void PrintTo(const CharsetCase& c, std::ostream* os) { *os << c.tag; }
+
+class PageCharset : public Lookup, public ::testing::WithParamInterface<CharsetCase> {};
+
+TEST_P(PageCharset, is_decoded_and_read_without_an_error_line) {
+    const auto& c = GetParam();
+    server.on_get("/index.php", [&c](const httplib::Request&, httplib::Response& response) {
+        response.body = c.body;
+        if (c.content_type) response.set_header("Content-Type", *c.content_type);
+    });
+    server.start();
+    const auto outcome = lookup("кота", target());
+    EXPECT_TRUE(outcome.lines.empty()) << ::testing::PrintToString(outcome.lines);
+    if (c.expected) {
+        EXPECT_EQ(outcome.lemmas, *c.expected);
+    }
+    for (const auto& lemma : outcome.lemmas) EXPECT_TRUE(testing::is_strict_utf8(lemma));
+}
+
+const std::string HEADING_1251 =
+    "<html><body><h4 class=\"text-uppercase\">\xCA\xB2\xD2</h4></body></html>";
+const std::string HEADING_UTF8 = "<html><body><h4 class=\"text-uppercase\">КІТ</h4></body></html>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PageCharset,
+    ::testing::Values(
+        CharsetCase{"windows_1251_by_content_type", "text/html; charset=windows-1251",
+                    "<meta charset=\"utf-8\">" + HEADING_1251, LemmaList{"кіт"}},
+        CharsetCase{"quoted_upper_case_charset", "text/html; Charset=\"KOI8-U\"",
+                    "<html><body><h4 class=\"text-uppercase\">\xEB\xB6\xF4</h4></body></html>",
+                    LemmaList{"кіт"}},
+        CharsetCase{"unknown_charset_name", "text/html; charset=x-martian-7", HEADING_UTF8,
+                    LemmaList{"кіт"}},
+        CharsetCase{"empty_charset_value", "text/html; charset=\"\"", HEADING_UTF8,
+                    LemmaList{"кіт"}},
+        CharsetCase{"no_content_type_header", std::nullopt, HEADING_UTF8, LemmaList{"кіт"}},
+        CharsetCase{"not_html_at_all", "application/octet-stream", HEADING_UTF8, LemmaList{"кіт"}},
+        CharsetCase{"utf16_claimed_for_utf8_bytes", "text/html; charset=utf-16", HEADING_UTF8,
+                    std::nullopt},
+        CharsetCase{"utf8_claimed_for_1251_bytes", "text/html; charset=utf-8", HEADING_1251,
+                    LemmaList{}}),
+    [](const auto& info) { return std::string(info.param.tag); });
+
+// The one-lemma form: nothing exactly when the list form is empty.
+struct FirstLemmaCase {
+    const char* tag;
+    std::string word;
+    bool reachable;
+    std::optional<std::string> expected;
+};
+
+void PrintTo(const FirstLemmaCase& c, std::ostream* os) { *os << c.tag; }
+
+class FetchLemma : public Lookup, public ::testing::WithParamInterface<FirstLemmaCase> {};
+
+TEST_P(FetchLemma, is_the_first_lemma_or_nothing) {
+    const auto& c = GetParam();
+    serve_dictionary(server, {{"коси", {"КОСА", "КОСИТИ"}}, {"кота", {"КІТ"}}});
+    server.start();
+    const ClosedPort closed;
+    const auto t = c.reachable ? target()
+                               : target_for("https://127.0.0.1:" + std::to_string(closed.port()));
+    ::testing::internal::CaptureStdout();
+    const auto list = fetch_lemmas_from_dictionary(c.word, t);
+    const auto first = fetch_lemma_from_dictionary(c.word, t);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(first, c.expected);
+    EXPECT_EQ(first.has_value(), !list.empty());
+    if (first && !list.empty()) {
+        EXPECT_EQ(*first, list.front());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FetchLemma,
+    ::testing::Values(FirstLemmaCase{"homograph", "коси", true, "коса"},
+                      FirstLemmaCase{"single", "кота", true, "кіт"},
+                      FirstLemmaCase{"unknown_word", "ліс", true, std::nullopt},
+                      FirstLemmaCase{"failed_request", "кота", false, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.tag); });
+
+}  // namespace
+}  // namespace lemma
+
+int main(int argc, char** argv) {
+    const lemma::CurlGlobal curl;
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,259 @@
+// Reading a result page: which headings count, what text they give, and how
+// the body is decoded before that.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dictionary.h"
+#include "strict_utf8.h"
+
+namespace lemma {
+namespace {
+
+using testing::is_strict_utf8;
+
+const std::string FFFD = "\xEF\xBF\xBD";
+
+std::string read_testdata(const std::string& name) {
+    std::ifstream in(std::string(CORE_TESTDATA_DIR) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(in) << name;
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+std::string page(const std::string& body_markup) {
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>t</title></head><body>" +
+           body_markup + "</body></html>";
+}
+
+struct HtmlCase {
+    const char* tag;
+    std::string markup;  // inside <body>
+    LemmaList expected;
+};
+
+void PrintTo(const HtmlCase& c, std::ostream* os) { *os << c.tag; }
+
+class LemmasFromHtml : public ::testing::TestWithParam<HtmlCase> {};
+
+TEST_P(LemmasFromHtml, picks_the_headwords) {
+    const auto& c = GetParam();
+    const auto lemmas = lemmas_from_html(page(c.markup));
+    EXPECT_EQ(lemmas, c.expected);
+    for (const auto& lemma : lemmas) EXPECT_TRUE(is_strict_utf8(lemma));
+}
+
+#define H4(text) "<h4 class=\"text-uppercase\">" text "</h4>"
+
+INSTANTIATE_TEST_SUITE_P(
+    Selection, LemmasFromHtml,
+    ::testing::Values(
+        HtmlCase{"no_heading", "<p>Нічого не знайдено</p>", {}},
+        HtmlCase{"homograph_numbers_collapse", H4("КІТ") H4("КІТ 2"), {"кіт"}},
+        HtmlCase{"only_first_run_of_heading", H4("ЙТИ, ІТИ"), {"йти"}},
+        HtmlCase{"page_order_not_sorted", H4("ПЕС") H4("КІТ"), {"пес", "кіт"}},
+        HtmlCase{"other_class_before", "<h4 class=\"card-title text-uppercase\">КІТ</h4>", {"кіт"}},
+        HtmlCase{"other_class_after", "<h4 class=\"text-uppercase mb-2\">КІТ</h4>", {"кіт"}},
+        HtmlCase{"classes_split_by_tabs_and_newlines",
+                 "<h4 class=\"a\ttext-uppercase\nb\">КІТ</h4>", {"кіт"}},
+        HtmlCase{"class_padded_with_spaces", "<h4 class=\"  text-uppercase  \">КІТ</h4>", {"кіт"}},
+        HtmlCase{"upper_case_tag_and_attribute", "<H4 CLASS=\"text-uppercase\">КІТ</H4>", {"кіт"}},
+        HtmlCase{"unquoted_class", "<h4 class=text-uppercase>КІТ</h4>", {"кіт"}},
+        HtmlCase{"h4_without_class_ignored", "<h4>ПЕС</h4>" H4("КІТ"), {"кіт"}},
+        HtmlCase{"h4_with_other_class_ignored", "<h4 class=\"card-title\">ПЕС</h4>", {}},
+        HtmlCase{"other_elements_with_class_ignored",
+                 "<h3 class=\"text-uppercase\">ПЕС</h3><h5 class=\"text-uppercase\">ЛІС</h5>"
+                 "<div class=\"text-uppercase\">ДІМ</div><span class=\"text-uppercase\">САД</span>",
+                 {}},
+        HtmlCase{"class_token_with_suffix", "<h4 class=\"text-uppercase-x\">ПЕС</h4>", {}},
+        HtmlCase{"class_token_with_prefix", "<h4 class=\"xtext-uppercase\">ПЕС</h4>", {}},
+        HtmlCase{"class_token_case_differs", "<h4 class=\"Text-Uppercase\">ПЕС</h4>", {}},
+        HtmlCase{"class_tokens_joined_by_comma", "<h4 class=\"title,text-uppercase\">ПЕС</h4>", {}},
+        HtmlCase{"class_value_in_another_attribute",
+                 "<h4 id=\"text-uppercase\" data-class=\"text-uppercase\">ПЕС</h4>", {}},
+        HtmlCase{"heading_inside_element_with_the_class",
+                 "<div class=\"text-uppercase\"><h4 class=\"text-uppercase\">КІТ</h4></div>", {"кіт"}},
+        HtmlCase{"deep_inside_a_table",
+                 "<table><tr><td><div><section>" H4("КІТ") "</section></div></td></tr></table>",
+                 {"кіт"}},
+        HtmlCase{"markup_in_script_is_not_markup",
+                 "<script>var t = '<h4 class=\"text-uppercase\">ПЕС</h4>';</script>" H4("КІТ"),
+                 {"кіт"}},
+        HtmlCase{"commented_out_heading_ignored",
+                 "<!-- <h4 class=\"text-uppercase\">ПЕС</h4> -->" H4("КІТ"), {"кіт"}}),
+    [](const auto& info) { return std::string(info.param.tag); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Text, LemmasFromHtml,
+    ::testing::Values(
+        HtmlCase{"superscript_number_joined_then_cut", H4("КІТ<sup>1</sup>"), {"кіт"}},
+        HtmlCase{"child_text_joined_without_space", H4("КІТ <span>ЧОРНИЙ</span>"), {"кітчорний"}},
+        HtmlCase{"each_text_piece_trimmed", H4("  КІ \n <b>  Т  </b>"), {"кіт"}},
+        HtmlCase{"nbsp_trimmed_from_pieces", H4("КІ&nbsp;<b>Т</b>"), {"кіт"}},
+        HtmlCase{"ideographic_space_trimmed_from_pieces", H4("КІ\u3000<i>Т</i>"), {"кіт"}},
+        HtmlCase{"inner_space_of_a_piece_kept", H4("КІ Т"), {"кі"}},
+        HtmlCase{"comment_not_text", H4("<!-- ПЕС -->КІТ"), {"кіт"}},
+        HtmlCase{"comment_between_pieces", H4("КІ<!-- x -->Т"), {"кіт"}},
+        HtmlCase{"decimal_and_hex_references", H4("&#1050;&#x406;&#1058;"), {"кіт"}},
+        HtmlCase{"named_reference_apostrophe", H4("П&apos;ЯТЬ"), {"п'ять"}},
+        HtmlCase{"numeric_modifier_apostrophe", H4("П&#x2BC;ЯТЬ"), {"пʼять"}},
+        HtmlCase{"ampersand_reference_ends_run", H4("КІТ&amp;ПЕС"), {"кіт"}},
+        HtmlCase{"latin_before_the_run", H4("see: кіт"), {"кіт"}},
+        HtmlCase{"yo_breaks_the_run", H4("ЁЖ"), {"ж"}},
+        HtmlCase{"stress_mark_breaks_the_run", H4("КІ&#769;Т"), {"кі"}},
+        HtmlCase{"heading_without_word_characters_skipped",
+                 H4("123") H4("") H4("&mdash;") H4("Cat") H4("КІТ"), {"кіт"}},
+        HtmlCase{"dedupe_keeps_first_place", H4("КІТ") H4("ПЕС") H4("кіт") H4("ПЕС 2"),
+                 {"кіт", "пес"}},
+        HtmlCase{"lowercase_ukrainian_capitals",
+                 H4("ҐЕДЗЬ") H4("ЇЖАК") H4("ЄВРО") H4("ІНЕЙ") H4("ЪЫЭ"),
+                 {"ґедзь", "їжак", "євро", "іней", "ъыэ"}},
+        HtmlCase{"apostrophes_and_hyphen_kept", H4("М'ЯТА") H4("МʼЯТА") H4("ЧОРНО-БІЛИЙ"),
+                 {"м'ята", "мʼята", "чорно-білий"}}),
+    [](const auto& info) { return std::string(info.param.tag); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Malformed, LemmasFromHtml,
+    ::testing::Values(
+        HtmlCase{"unclosed_heading_then_paragraph", "<h4 class=\"text-uppercase\">КІТ<p>1. опис", {"кіт"}},
+        HtmlCase{"unclosed_headings_become_siblings",
+                 "<h4 class=\"text-uppercase\">КІТ<h4 class=\"text-uppercase\">ПЕС", {"кіт", "пес"}},
+        HtmlCase{"misnested_formatting_stays_outside",
+                 "<h4 class=\"text-uppercase\"><b>КІ</h4>Т</b>", {"кі"}},
+        HtmlCase{"stray_end_tags", "</div></h4>" H4("КІТ") "</span></p>", {"кіт"}},
+        HtmlCase{"unterminated_attribute_quote", "<h4 class=\"text-uppercase>КІТ</h4>" H4("ПЕС"), {}},
+        HtmlCase{"unterminated_comment_hides_rest", H4("КІТ") "<!-- " H4("ПЕС"), {"кіт"}}),
+    [](const auto& info) { return std::string(info.param.tag); });
+
+#undef H4
+
+TEST(LemmasFromHtml, saved_result_page_gives_its_headwords_in_order) {
+    // A made-up page in the site's layout: several dictionaries, homograph
+    // numbers in <sup>, headings with other classes, and decoys (nav links,
+    // an h5 and a sidebar h4, a commented-out heading, a heading inside a
+    // script string, a class that only starts with text-uppercase).
+    const auto html = read_testdata("result_page_kosy.html");
+    ASSERT_FALSE(html.empty());
+    EXPECT_EQ(lemmas_from_html(html), (LemmaList{"коса", "косий", "косити"}));
+}
+
+TEST(LemmasFromHtml, deeply_nested_unclosed_markup_is_read) {
+    // 40,000 unclosed elements, each a parse error. The parser must not keep a
+    // copy of its element stack per error (that took gigabytes), and reading
+    // the tree must not recurse once per level.
+    std::string html = "<html><body>";
+    for (int i = 0; i < 20'000; ++i) html += "<div><span>";
+    html += "<h4 class=\"text-uppercase\">КІТ</h4>";
+    EXPECT_EQ(lemmas_from_html(html), (LemmaList{"кіт"}));
+}
+
+TEST(LemmasFromHtml, malformed_utf8_in_the_page_gives_valid_lemmas) {
+    const std::string html = page("<h4 class=\"text-uppercase\">\xFF" "КІ\x80Т</h4>"
+                                  "<h4 class=\"text-uppercase\">\xED\xA0\x80ПЕС</h4>");
+    EXPECT_EQ(lemmas_from_html(html), (LemmaList{"кі", "пес"}));
+}
+
+// Body decoding: the declared charset first, then what the bytes say, then UTF-8.
+struct DecodeCase {
+    const char* tag;
+    std::string body;
+    std::string content_type;
+    std::string expected;
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.tag; }
+
+class DecodeBody : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeBody, gives_utf8) {
+    const auto& c = GetParam();
+    const auto text = decode_body(c.body, c.content_type);
+    EXPECT_EQ(text, c.expected);
+    EXPECT_TRUE(is_strict_utf8(text));
+}
+
+const std::string KIT_1251 = "\xEA\xB3\xF2";
+const std::string KIT_KOI8U = "\xCB\xA6\xD4";
+
+INSTANTIATE_TEST_SUITE_P(
+    Declared, DecodeBody,
+    ::testing::Values(
+        DecodeCase{"windows_1251", KIT_1251, "text/html; charset=windows-1251", "кіт"},
+        DecodeCase{"quoted_charset", KIT_1251, "text/html; charset=\"windows-1251\"", "кіт"},
+        DecodeCase{"single_quoted_charset", KIT_1251, "text/html; charset='windows-1251'", "кіт"},
+        DecodeCase{"upper_case_name_and_value", KIT_1251, "TEXT/HTML; CHARSET=WINDOWS-1251", "кіт"},
+        DecodeCase{"spaces_around_equals", KIT_1251, "text/html ;  charset = windows-1251 ", "кіт"},
+        DecodeCase{"after_other_parameters", KIT_1251,
+                   "text/html; format=flowed; charset=windows-1251", "кіт"},
+        DecodeCase{"alias_cp1251", KIT_1251, "text/html; charset=cp1251", "кіт"},
+        DecodeCase{"koi8_u", KIT_KOI8U, "text/html; charset=koi8-u", "кіт"},
+        DecodeCase{"header_beats_meta", "<meta charset=\"utf-8\">" + KIT_1251,
+                   "text/html; charset=windows-1251", "<meta charset=\"utf-8\">кіт"},
+        DecodeCase{"utf8_declared", "кіт", "text/html; charset=utf-8", "кіт"},
+        DecodeCase{"utf8_invalid_bytes_replaced", "к\xFFт\xD0", "text/html; charset=UTF-8",
+                   "к" + FFFD + "т" + FFFD},
+        DecodeCase{"unknown_charset_read_as_utf8", "кіт", "text/html; charset=x-no-such-set", "кіт"},
+        // EA B3 is a cut-off three-byte sequence, F2 a cut-off four-byte one.
+        DecodeCase{"unknown_charset_invalid_bytes", KIT_1251, "text/html; charset=x-no-such-set",
+                   FFFD + FFFD},
+        DecodeCase{"empty_body", "", "text/html; charset=windows-1251", ""}),
+    [](const auto& info) { return std::string(info.param.tag); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Undeclared, DecodeBody,
+    ::testing::Values(
+        DecodeCase{"no_header_utf8", "кіт", "", "кіт"},
+        DecodeCase{"no_charset_parameter", "кіт", "text/html", "кіт"},
+        DecodeCase{"empty_charset_parameter", "кіт", "text/html; charset=", "кіт"},
+        DecodeCase{"invalid_utf8_replaced", "к\x80т", "text/html", "к" + FFFD + "т"},
+        DecodeCase{"meta_charset", "<meta charset=\"windows-1251\">" + KIT_1251, "text/html",
+                   "<meta charset=\"windows-1251\">кіт"},
+        DecodeCase{"meta_charset_unquoted_upper", "<META CHARSET=KOI8-U>" + KIT_KOI8U, "",
+                   "<META CHARSET=KOI8-U>кіт"},
+        DecodeCase{"meta_http_equiv",
+                   "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">" +
+                       KIT_1251,
+                   "text/html",
+                   "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">"
+                   "кіт"},
+        DecodeCase{"meta_unknown_charset", "<meta charset=\"nonsense\">к\xFF", "",
+                   "<meta charset=\"nonsense\">к" + FFFD}),
+    [](const auto& info) { return std::string(info.param.tag); });
+
+TEST(DecodeBody, byte_order_marks_decide_without_a_declaration) {
+    // Whether the mark itself survives is of no consequence to the page; the
+    // text after it must come out right.
+    const std::string utf8_bom = "\xEF\xBB\xBF<p>кіт</p>";
+    const std::string utf16le_bom = std::string("\xFF\xFE<\0p\0>\0\x3A\x04\x56\x04\x42\x04", 14);
+    const std::string utf16be_bom = std::string("\xFE\xFF\0<\0p\0>\x04\x3A\x04\x56\x04\x42", 14);
+    for (const auto* body : {&utf8_bom, &utf16le_bom, &utf16be_bom}) {
+        const auto text = decode_body(*body, "text/html");
+        EXPECT_TRUE(is_strict_utf8(text));
+        EXPECT_NE(text.find("<p>кіт"), std::string::npos) << ::testing::PrintToString(text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Undecodable, DecodeBody,
+    ::testing::Values(
+        DecodeCase{"byte_without_a_character", "\xE1\xD2\xE2", "text/html; charset=windows-1253",
+                   "α" + FFFD + "β"},
+        DecodeCase{"unassigned_double_byte", "a\x85\x40" "b", "text/html; charset=shift_jis",
+                   "a" + FFFD + "b"},
+        DecodeCase{"double_byte_cut_off_at_end", "a\x81", "text/html; charset=shift_jis", "a" + FFFD},
+        DecodeCase{"odd_byte_of_utf16", std::string("<\0p\0>", 5), "text/html; charset=utf-16le", "<p" + FFFD}),
+    [](const auto& info) { return std::string(info.param.tag); });
+
+TEST(DecodeBody, decoded_windows_1251_page_gives_its_headwords) {
+    const std::string body = "<html><body><h4 class=\"text-uppercase\">\xCA\xB2\xD2</h4>"
+                             "<h4 class=\"text-uppercase\">\xA5\xC0\xCD\xCE\xCA</h4></body></html>";
+    EXPECT_EQ(lemmas_from_html(decode_body(body, "text/html; charset=windows-1251")),
+              (LemmaList{"кіт", "ґанок"}));
+}
+
+}  // namespace
+}  // namespace lemma
