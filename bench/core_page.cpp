@@ -1,0 +1,60 @@
+// Reading a result page, beside a bare parse of the same page by the same
+// parser with the same options: the difference is what the heading search and
+// the text gathering cost on top of parsing.
+#include <benchmark/benchmark.h>
+#include <gumbo.h>
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+#include "dictionary.h"
+
+namespace lemma::bench {
+
+std::string realistic_result_page(std::size_t target_bytes, int headings);  // core_pages.cpp
+
+namespace {
+
+// Sizes of real result pages: a short entry and a long one with many dictionaries.
+const std::string& page_for(const benchmark::State& state) {
+    static const std::string small = realistic_result_page(40 * 1024, 3);
+    static const std::string large = realistic_result_page(100 * 1024, 5);
+    return state.range(0) == 40 ? small : large;
+}
+
+void BM_lemmas_from_html(benchmark::State& state) {
+    const std::string& page = page_for(state);
+    std::size_t lemmas = 0;
+    for (auto _ : state) {
+        const auto list = lemmas_from_html(page);
+        lemmas = list.size();
+        benchmark::DoNotOptimize(list.data());
+    }
+    if (lemmas != static_cast<std::size_t>(state.range(1)))
+        state.SkipWithError("the page gave the wrong number of lemmas");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+    state.counters["page_bytes"] = static_cast<double>(page.size());
+    state.counters["lemmas"] = static_cast<double>(lemmas);
+}
+
+void BM_gumbo_parse_only(benchmark::State& state) {
+    const std::string& page = page_for(state);
+    // The options lemmas_from_html parses with: no error list is kept.
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;
+    for (auto _ : state) {
+        GumboOutput* output = gumbo_parse_with_options(&options, page.data(), page.size());
+        benchmark::DoNotOptimize(output);
+        gumbo_destroy_output(&options, output);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+    state.counters["page_bytes"] = static_cast<double>(page.size());
+}
+
+// Arguments: page size in KiB, headings on the page.
+BENCHMARK(BM_lemmas_from_html)->Args({40, 3})->Args({100, 5})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_gumbo_parse_only)->Args({40, 3})->Args({100, 5})->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace lemma::bench
