@@ -429,8 +429,14 @@ void WindowTest::geometry_bursts_are_coalesced_into_one_fit() {
     Window w;
     w.root->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.root.get()));
-    QTRY_VERIFY(!w.app->_resize_pending);
-    QTest::qWait(50);
+    // Let start-up settle (the divider is centred after 80 ms, which moves
+    // widgets and fits again) until no fit has run for a while.
+    QTRY_COMPARE(w.app->pw->sizes().value(0), w.app->pw->width() / 2);
+    for (std::size_t seen = ~std::size_t{0}; seen != w.app->fit_count();) {
+        seen = w.app->fit_count();
+        QTest::qWait(200);
+    }
+    QVERIFY(!w.app->_resize_pending);
     const std::size_t before = w.app->fit_count();
 
     for (int i = 0; i < 50; ++i) {

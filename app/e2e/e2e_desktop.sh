@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# CTest entry of the end-to-end desktop run:
+#   e2e_desktop.sh UK_LEMMA_E2E FAKE_DICTIONARY_SERVER CERT_DIR PORT
+# Exits 77 (skipped) when the desktop tools are missing; otherwise runs the
+# driver in a session bus of its own, so the accessibility bus and everything
+# it starts end with the run.
+set -euo pipefail
+
+missing=()
+for tool in Xvfb xdotool xclip dbus-run-session; do
+  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+done
+# Debian's pyatspi is installed for the system interpreter only.
+if [[ ! -x /usr/bin/python3 ]]; then
+  missing+=("/usr/bin/python3")
+elif ! /usr/bin/python3 -c 'import pyatspi' >/dev/null 2>&1; then
+  missing+=("python3-pyatspi")
+fi
+if ((${#missing[@]} > 0)); then
+  echo "e2e_desktop: SKIPPED, missing: ${missing[*]} (./dev test installs them)"
+  exit 77
+fi
+
+exec dbus-run-session -- /usr/bin/python3 "$(dirname "$0")/e2e_desktop.py" "$@"
