@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHash>
+#include <QIcon>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -107,6 +108,7 @@ LemmaApp::LemmaApp(QMainWindow* root_window, PlatformProfile platform, Lookup lo
       pause_(std::move(pause)) {
     root->setWindowTitle(QStringLiteral("ウクライナ語 変化形→原形 変換アプリ（") + qs(DICT_SITE) +
                          QStringLiteral("）- 同音異義語対応 / macOS"));
+    root->setWindowIcon(QIcon(QStringLiteral(":/icons/uk-lemma.png")));
     root->resize(1100, 600);
     root->setMinimumSize(820, 420);
     // The macOS scaling of 1.5 pixels per point is part of the profile's fonts.

@@ -1,6 +1,5 @@
 // The program: one window, no arguments, no configuration, nothing saved.
 #include <QApplication>
-#include <QIcon>
 #include <QMainWindow>
 
 #include "curl_global.h"
@@ -13,7 +12,6 @@ int main(int argc, char** argv) {
     QApplication app(qt_argc, argv);
     QApplication::setApplicationName(QStringLiteral("uk-lemma"));
     QApplication::setDesktopFileName(QStringLiteral("io.github.uklemma.UkLemma"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/uk-lemma.png")));
 
     QMainWindow root;
     const lemma::LemmaApp lemma_app(&root);

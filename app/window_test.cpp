@@ -123,6 +123,7 @@ void WindowTest::window_size_and_minimum() {
     Window w;
     QCOMPARE(w.root->size(), QSize(1100, 600));
     QCOMPARE(w.root->minimumSize(), QSize(820, 420));
+    QVERIFY(!w.root->windowIcon().pixmap(64).isNull());  // the window carries its icon
     w.root->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.root.get()));
     w.root->resize(300, 200);
