@@ -263,7 +263,12 @@ QWidget* LemmaApp::_build_results_pane() {
     label->setObjectName(QStringLiteral("results_label"));
     layout->addWidget(label, 0, Qt::AlignLeft);
 
+    // The table refits its columns after every row, measuring every cell each
+    // time. Its text is Cyrillic and Latin, where shaping only adds cosmetic
+    // kerning, so rows are drawn and measured without it: the same widths at a
+    // fraction of the cost. Scripts that need shaping still get it.
     font_tree = profile.font(18);
+    font_tree.setStyleStrategy(QFont::PreferNoShaping);
 
     auto* table = new RowHeightTree(6, ROW_HEIGHT, pane);
     table->setObjectName(QStringLiteral("tree"));
@@ -281,7 +286,9 @@ QWidget* LemmaApp::_build_results_pane() {
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setFont(fonts.FONT18);
+    QFont row_font = fonts.FONT18;
+    row_font.setStyleStrategy(QFont::PreferNoShaping);
+    table->setFont(row_font);
     table->setItemDelegate(new FixedRowHeightDelegate(ROW_HEIGHT, table));
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QHeaderView* header = table->header();

@@ -159,8 +159,15 @@ void WindowTest::fonts_follow_the_platform_profile() {
     QCOMPARE(w.app->entry->font(), f.FONT20);
     QCOMPARE(w.app->out_entry->font(), f.FONT20);
     QCOMPARE(w.app->txt_in->font(), f.FONT18);
-    QCOMPARE(w.app->tree->font(), f.FONT18);
-    QCOMPARE(w.app->tree->header()->font(), f.FONT16B);
+    // The table is drawn like font_tree measures: FONT18 rows and FONT16B
+    // headings, without cosmetic shaping.
+    auto same_face = [](const QFont& a, const QFont& b) {
+        return a.family() == b.family() && a.pointSize() == b.pointSize() &&
+               a.pixelSize() == b.pixelSize() && a.bold() == b.bold();
+    };
+    QVERIFY(same_face(w.app->tree->font(), f.FONT18));
+    QVERIFY(same_face(w.app->tree->header()->font(), f.FONT16B));
+    QCOMPARE(w.app->tree->font().styleStrategy(), w.app->font_tree.styleStrategy());
     QCOMPARE(w.app->status_label->font(), f.FONT12);
     for (auto* b : w.root->findChildren<QPushButton*>()) QCOMPARE(b->font(), f.FONT11);
     QCOMPARE(w.app->profile.user_agent(), lemma::user_agent_for(mac));
