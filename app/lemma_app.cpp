@@ -83,6 +83,19 @@ QPushButton* button(const QString& text, const QFont& font, const char* object_n
     return b;
 }
 
+/// A single-line field `chars` average characters wide, named for tests and
+/// screen readers, with its caption label as buddy.
+QLineEdit* field(int chars, const QFont& font, const char* object_name, const QString& name,
+                 const QString& description, QLabel* label, QWidget* parent) {
+    auto* f = new CharWidthLineEdit(chars, parent);
+    f->setFont(font);
+    f->setObjectName(QLatin1String(object_name));
+    f->setAccessibleName(name);
+    f->setAccessibleDescription(description);
+    label->setBuddy(f);
+    return f;
+}
+
 QString format_count(std::size_t n) { return QString::number(static_cast<qulonglong>(n)); }
 
 }  // namespace
@@ -144,13 +157,8 @@ void LemmaApp::_build_single_area() {
     auto* in_label = caption(QStringLiteral("変化形を入力:"), fonts.FONT12, frame);
     in_label->setObjectName(QStringLiteral("entry_label"));
 
-    auto* in_field = new CharWidthLineEdit(16, frame);
-    in_field->setFont(fonts.FONT20);
-    in_field->setObjectName(QStringLiteral("entry"));
-    in_field->setAccessibleName(QStringLiteral("変化形"));
-    in_field->setAccessibleDescription(QStringLiteral("原形を調べるウクライナ語の単語"));
-    in_label->setBuddy(in_field);
-    entry = in_field;
+    entry = field(16, fonts.FONT20, "entry", QStringLiteral("変化形"),
+                  QStringLiteral("原形を調べるウクライナ語の単語"), in_label, frame);
 
     auto* fetch = button(QStringLiteral("原形取得（↩ / ⌘↩）"), fonts.FONT11, "fetch_button",
                          QStringLiteral("入力した単語の原形を辞書で調べる"), frame);
@@ -159,13 +167,8 @@ void LemmaApp::_build_single_area() {
 
     auto* out_label = caption(QStringLiteral("原形:"), fonts.FONT12, frame);
     out_label->setObjectName(QStringLiteral("out_label"));
-    auto* out_field = new CharWidthLineEdit(18, frame);
-    out_field->setFont(fonts.FONT20);
-    out_field->setObjectName(QStringLiteral("out_entry"));
-    out_field->setAccessibleName(QStringLiteral("原形"));
-    out_field->setAccessibleDescription(QStringLiteral("辞書から取得した原形（複数は / 区切り）"));
-    out_label->setBuddy(out_field);
-    out_entry = out_field;
+    out_entry = field(18, fonts.FONT20, "out_entry", QStringLiteral("原形"),
+                      QStringLiteral("辞書から取得した原形（複数は / 区切り）"), out_label, frame);
 
     auto* copy = button(QStringLiteral("コピー（⌘C）"), fonts.FONT11, "copy_button",
                         QStringLiteral("原形をクリップボードにコピーする"), frame);
@@ -418,21 +421,27 @@ void LemmaApp::on_fetch_single(QKeyEvent* /*event*/) {
     });
 }
 
+std::optional<std::string> LemmaApp::_clipboard_word() {
+    const auto text = clipboard_text();
+    if (!text) {
+        _message(QMessageBox::Critical, QStringLiteral("エラー"),
+                 QStringLiteral("クリップボードから取得できません。"));
+        return std::nullopt;
+    }
+    std::string word = _extract_query_word(text->toStdString());
+    if (word.empty()) {
+        _message(QMessageBox::Warning, QStringLiteral("警告"),
+                 QStringLiteral("クリップボードに有効な単語がありません。"));
+        return std::nullopt;
+    }
+    return word;
+}
+
 void LemmaApp::paste_and_fetch_single() {
     _guarded("paste_and_fetch_single", [this] {
-        const auto text = clipboard_text();
-        if (!text) {
-            _message(QMessageBox::Critical, QStringLiteral("エラー"),
-                     QStringLiteral("クリップボードから取得できません。"));
-            return;
-        }
-        const std::string word = _extract_query_word(text->toStdString());
-        if (word.empty()) {
-            _message(QMessageBox::Warning, QStringLiteral("警告"),
-                     QStringLiteral("クリップボードに有効な単語がありません。"));
-            return;
-        }
-        set_var_in(qs(word));
+        const auto word = _clipboard_word();
+        if (!word) return;
+        set_var_in(qs(*word));
         on_fetch_single();
     });
 }
@@ -515,23 +524,13 @@ std::vector<std::string> LemmaApp::rows_from_text() const {
 
 void LemmaApp::paste_to_multiline() {
     _guarded("paste_to_multiline", [this] {
-        const auto text = clipboard_text();
-        if (!text) {
-            _message(QMessageBox::Critical, QStringLiteral("エラー"),
-                     QStringLiteral("クリップボードから取得できません。"));
-            return;
-        }
-        const std::string word = _extract_query_word(text->toStdString());
-        if (word.empty()) {
-            _message(QMessageBox::Warning, QStringLiteral("警告"),
-                     QStringLiteral("クリップボードに有効な単語がありません。"));
-            return;
-        }
+        const auto word = _clipboard_word();
+        if (!word) return;
         const QString current = txt_in->toPlainText();
         QTextCursor cursor(txt_in->document());
         cursor.movePosition(QTextCursor::End);
         if (!current.isEmpty() && !current.endsWith(QLatin1Char('\n'))) cursor.insertText("\n");
-        cursor.insertText(qs(word) + QLatin1Char('\n'));
+        cursor.insertText(qs(*word) + QLatin1Char('\n'));
         txt_in->verticalScrollBar()->setValue(txt_in->verticalScrollBar()->maximum());
         txt_in->ensureCursorVisible();
     });

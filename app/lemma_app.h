@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,6 +111,9 @@ private:
     void _attach_shortcuts();
     bool _on_shortcut_key(QObject* receiver, QEvent* event);
     void _copy_to_clipboard_and_flush(const QString& text);
+    /// The query word of the clipboard's text; nothing (after telling the user
+    /// why) when the clipboard holds no text or no word.
+    std::optional<std::string> _clipboard_word();
     /// Runs one user action; a failure nothing else caught ends just that
     /// action, is written to standard error, and the program goes on.
     void _guarded(const char* action, const std::function<void()>& body);
