@@ -50,9 +50,15 @@ QString words_text(int n) {
 
 void BM_autofit_columns(benchmark::State& state) {
     BenchWindow w;
-    w.app->txt_in->setPlainText(words_text(static_cast<int>(state.range(0))));
-    // Fill the table once through a real run; the fit is then measured alone.
-    w.app->batch_convert();
+    // Rows as a batch leaves them, put in directly: filling 10,000 rows
+    // through a run would itself cost 10,000 fits.
+    const QStringList words = words_text(static_cast<int>(state.range(0))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& word : words) {
+        const lemma::LemmaList lemmas = instant_lookup(word.toStdString());
+        w.app->tree->addTopLevelItem(new QTreeWidgetItem(QStringList{
+            word, QString::fromStdString(lemma::lemma_display_text(lemmas)), QString::number(lemmas.size()),
+            lemmas.empty() ? QString::fromUtf8("未取得") : QStringLiteral("OK")}));
+    }
     for (auto _ : state) w.app->_autofit_columns();
     state.counters["rows"] = static_cast<double>(w.app->tree->topLevelItemCount());
 }
