@@ -101,10 +101,10 @@ int main(int argc, char** argv) {
         } else if (arg == "--port") {
             port = parse_number(value(), 1, 65535, "port");
         } else if (arg == "--fail") {
-            const std::string spec = value();
-            const std::size_t eq = spec.rfind('=');
+            const std::string rule = value();
+            const std::size_t eq = rule.rfind('=');
             if (eq == std::string::npos) usage("--fail wants WORD=STATUS");
-            failures[spec.substr(0, eq)] = parse_status(spec.substr(eq + 1));
+            failures[rule.substr(0, eq)] = parse_status(rule.substr(eq + 1));
         } else {
             usage("unknown argument " + std::string(arg));
         }
