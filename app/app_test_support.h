@@ -87,14 +87,14 @@ struct FakeLookup {
     }
 };
 
-/// Everything written to file descriptor 1 while it lives.
+/// Everything written to a file descriptor (standard output unless told) while it lives.
 class StdoutCapture {
 public:
-    StdoutCapture() {
-        std::fflush(stdout);
+    explicit StdoutCapture(int fd = 1) : fd_(fd) {
+        std::fflush(nullptr);
         file_ = std::tmpfile();
-        saved_ = dup(1);
-        dup2(fileno(file_), 1);
+        saved_ = dup(fd_);
+        dup2(fileno(file_), fd_);
     }
     ~StdoutCapture() {
         restore();
@@ -114,11 +114,12 @@ public:
 private:
     void restore() {
         if (saved_ < 0) return;
-        std::fflush(stdout);
-        dup2(saved_, 1);
+        std::fflush(nullptr);
+        dup2(saved_, fd_);
         close(saved_);
         saved_ = -1;
     }
+    int fd_;
     std::FILE* file_ = nullptr;
     int saved_ = -1;
 };

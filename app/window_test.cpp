@@ -86,6 +86,7 @@ private slots:
     void single_lookup();
     void failed_lookup_clears_output_only_after_its_dialog();
     void return_key_in_input_field_sends_one_request();
+    void unexpected_failure_ends_only_the_action();
     void paste_and_fetch_data();
     void paste_and_fetch();
     void copy_lemma_copies_the_trimmed_output_field();
@@ -315,6 +316,36 @@ void WindowTest::return_key_in_input_field_sends_one_request() {
     QTest::keyClick(w.app->entry, Qt::Key_Enter, Qt::KeypadModifier);
     QTest::keyClick(w.app->out_entry, Qt::Key_Return);
     QCOMPARE(w.lookup->asked.size(), std::size_t{1});
+}
+
+void WindowTest::unexpected_failure_ends_only_the_action() {
+    // A failure nothing else handles (here thrown by the lookup) ends that one
+    // action, goes to standard error, and the window keeps working.
+    auto root = std::make_unique<QMainWindow>();
+    bool fail = true;
+    LemmaApp app(root.get(), PlatformProfile::other(),
+                 [&](std::string_view) -> LemmaList {
+                     if (fail) throw std::runtime_error("page could not be read");
+                     return {"кіт"};
+                 },
+                 [](std::chrono::milliseconds) {});
+    app.set_var_in(u("кота"));
+    app.set_var_out(u("before"));
+    std::string err;
+    std::vector<SeenDialog> seen;
+    {
+        lemma::testing::StdoutCapture capture(2);
+        seen = run_with_dialogs([&] { app.on_fetch_single(); });
+        err = capture.text();
+    }
+    QCOMPARE(seen.size(), std::size_t{0});
+    QVERIFY2(err.find("on_fetch_single: page could not be read") != std::string::npos, err.c_str());
+    QCOMPARE(app.var_out(), u("before"));
+    QCOMPARE(app.status(), u("準備完了"));
+
+    fail = false;
+    app.on_fetch_single();
+    QCOMPARE(app.var_out(), u("кіт"));
 }
 
 void WindowTest::paste_and_fetch_data() {
