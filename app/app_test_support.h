@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QMainWindow>
+#include <QTreeWidget>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -13,13 +15,17 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "dictionary.h"
+#include "lemma_app.h"
 
 namespace lemma::testing {
+
+inline QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 struct SeenDialog {
     QString title;
@@ -85,6 +91,38 @@ struct FakeLookup {
         const auto it = answers.find(std::string(word));
         return it == answers.end() ? LemmaList{} : it->second;
     }
+};
+
+/// A window whose lookup is a canned fake, with every pause recorded (and
+/// skipped) together with the status line at that moment.
+struct TestWindow {
+    explicit TestWindow(lemma::PlatformProfile profile = lemma::PlatformProfile::other(),
+                    std::map<std::string, lemma::LemmaList> answers = {}, lemma::LemmaApp::Lookup lookup = {})
+        : root(std::make_unique<QMainWindow>()) {
+        fake->answers = std::move(answers);
+        if (!lookup) lookup = [f = fake](std::string_view w) { return (*f)(w); };
+        app = std::make_unique<lemma::LemmaApp>(root.get(), profile, std::move(lookup),
+                                         [this](std::chrono::milliseconds d) {
+                                             pauses.push_back(d);
+                                             statuses_at_pause << app->status();
+                                         });
+    }
+    void show() {
+        root->show();
+        root->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(root.get()));
+    }
+    QStringList column(int c) const {
+        QStringList values;
+        for (int r = 0; r < app->tree->topLevelItemCount(); ++r) values << app->tree->topLevelItem(r)->text(c);
+        return values;
+    }
+
+    std::shared_ptr<FakeLookup> fake = std::make_shared<FakeLookup>();
+    std::vector<std::chrono::milliseconds> pauses;
+    QStringList statuses_at_pause;
+    std::unique_ptr<QMainWindow> root;
+    std::unique_ptr<lemma::LemmaApp> app;
 };
 
 /// Everything written to a file descriptor (standard output unless told) while it lives.

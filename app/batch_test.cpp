@@ -27,46 +27,13 @@
 using lemma::LemmaApp;
 using lemma::LemmaList;
 using lemma::PlatformProfile;
-using lemma::testing::FakeLookup;
 using lemma::testing::ModalHandler;
 using lemma::testing::run_with_dialogs;
 using lemma::testing::SeenDialog;
+using lemma::testing::u;
+using Window = lemma::testing::TestWindow;
 
 namespace {
-
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
-
-/// A window whose lookup is a canned fake, with every pause recorded (and
-/// skipped) together with the status line at that moment.
-struct Window {
-    explicit Window(PlatformProfile profile = PlatformProfile::other(),
-                    std::map<std::string, LemmaList> answers = {}, LemmaApp::Lookup lookup = {})
-        : root(std::make_unique<QMainWindow>()) {
-        fake->answers = std::move(answers);
-        if (!lookup) lookup = [f = fake](std::string_view w) { return (*f)(w); };
-        app = std::make_unique<LemmaApp>(root.get(), profile, std::move(lookup),
-                                         [this](std::chrono::milliseconds d) {
-                                             pauses.push_back(d);
-                                             statuses_at_pause << app->status();
-                                         });
-    }
-    void show() {
-        root->show();
-        root->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(root.get()));
-    }
-    QStringList column(int c) const {
-        QStringList values;
-        for (int r = 0; r < app->tree->topLevelItemCount(); ++r) values << app->tree->topLevelItem(r)->text(c);
-        return values;
-    }
-
-    std::shared_ptr<FakeLookup> fake = std::make_shared<FakeLookup>();
-    std::vector<std::chrono::milliseconds> pauses;
-    QStringList statuses_at_pause;
-    std::unique_ptr<QMainWindow> root;
-    std::unique_ptr<LemmaApp> app;
-};
 
 std::string read_file(const QString& path) {
     QFile f(path);

@@ -23,28 +23,12 @@
 using lemma::LemmaApp;
 using lemma::LemmaList;
 using lemma::PlatformProfile;
-using lemma::testing::FakeLookup;
 using lemma::testing::run_with_dialogs;
 using lemma::testing::SeenDialog;
+using lemma::testing::u;
+using Window = lemma::testing::TestWindow;
 
 namespace {
-
-/// A window with a fake dictionary and no pause between batch words.
-struct Window {
-    explicit Window(PlatformProfile profile = PlatformProfile::other(),
-                    std::map<std::string, LemmaList> answers = {})
-        : root(std::make_unique<QMainWindow>()) {
-        lookup->answers = std::move(answers);
-        app = std::make_unique<LemmaApp>(
-            root.get(), profile, [l = lookup](std::string_view w) { return (*l)(w); },
-            [](std::chrono::milliseconds) {});
-    }
-    std::shared_ptr<FakeLookup> lookup = std::make_shared<FakeLookup>();
-    std::unique_ptr<QMainWindow> root;
-    std::unique_ptr<LemmaApp> app;
-};
-
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 void set_clipboard_text(const QString& text) { QGuiApplication::clipboard()->setText(text); }
 
@@ -276,7 +260,7 @@ void WindowTest::single_lookup() {
     const auto seen = run_with_dialogs([&] { w.app->on_fetch_single(); });
 
     QStringList really_asked;
-    for (const auto& a : w.lookup->asked) really_asked << QString::fromStdString(a);
+    for (const auto& a : w.fake->asked) really_asked << QString::fromStdString(a);
     QCOMPARE(really_asked, asked);
     QCOMPARE(w.app->var_in(), typed);  // the field keeps what was typed
     QCOMPARE(w.app->var_out(), out);
@@ -309,13 +293,13 @@ void WindowTest::return_key_in_input_field_sends_one_request() {
     Window w(PlatformProfile::other(), {{"кота", {"кіт"}}});
     w.app->set_var_in(u("кота"));
     QTest::keyClick(w.app->entry, Qt::Key_Return);
-    QCOMPARE(w.lookup->asked.size(), std::size_t{1});
+    QCOMPARE(w.fake->asked.size(), std::size_t{1});
     QCOMPARE(w.app->var_out(), u("кіт"));
 
     // The keypad's Enter and Return in the output field are not bound.
     QTest::keyClick(w.app->entry, Qt::Key_Enter, Qt::KeypadModifier);
     QTest::keyClick(w.app->out_entry, Qt::Key_Return);
-    QCOMPARE(w.lookup->asked.size(), std::size_t{1});
+    QCOMPARE(w.fake->asked.size(), std::size_t{1});
 }
 
 void WindowTest::unexpected_failure_ends_only_the_action() {
@@ -380,8 +364,8 @@ void WindowTest::paste_and_fetch() {
     }
     const auto seen = run_with_dialogs([&] { w.app->paste_and_fetch_single(); });
     QCOMPARE(w.app->var_in(), field);
-    QCOMPARE(static_cast<int>(w.lookup->asked.size()), requests);
-    if (requests > 0) QCOMPARE(QString::fromStdString(w.lookup->asked[0]), field);
+    QCOMPARE(static_cast<int>(w.fake->asked.size()), requests);
+    if (requests > 0) QCOMPARE(QString::fromStdString(w.fake->asked[0]), field);
     QStringList dialogs;
     for (const auto& d : seen) dialogs << d.title + u("|") + d.text;
     QCOMPARE(dialogs, dialog.isEmpty() ? QStringList{} : QStringList{dialog});
@@ -423,7 +407,7 @@ void WindowTest::table_has_four_plain_columns() {
     QVERIFY(!tree->isSortingEnabled());
     QVERIFY(!tree->header()->sectionsClickable());
 
-    w.lookup->answers = {{"кота", {"кіт"}}};
+    w.fake->answers = {{"кота", {"кіт"}}};
     w.app->txt_in->setPlainText(u("кота\nhello"));
     w.app->batch_convert();
     QCOMPARE(tree->topLevelItem(0)->textAlignment(0), int(Qt::AlignLeft | Qt::AlignVCenter));

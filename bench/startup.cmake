@@ -13,12 +13,7 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets)
 add_executable(startup_window "${CMAKE_CURRENT_SOURCE_DIR}/startup_window.cpp")
 target_include_directories(startup_window PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
 target_link_libraries(startup_window PRIVATE lemma_app lemma_core)
-# The program's icon too, so the window starts exactly as the program's does.
-set(startup_icon "${PROJECT_SOURCE_DIR}/packaging/icons/io.github.uklemma.UkLemma-256.png")
-if(EXISTS "${startup_icon}")
-  set_source_files_properties("${startup_icon}" PROPERTIES QT_RESOURCE_ALIAS "uk-lemma.png")
-  qt_add_resources(startup_window startup_icons PREFIX "/icons" FILES "${startup_icon}")
-endif()
+# The window's icon comes with lemma_app, as in the program.
 
 add_executable(startup_bare_window "${CMAKE_CURRENT_SOURCE_DIR}/bare_window.cpp")
 target_include_directories(startup_bare_window PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")

@@ -2,7 +2,6 @@
 // libcurl's set-up, the application, the main window with LemmaApp built by its
 // production constructor, show(). Only the first-paint probe is added.
 #include <QApplication>
-#include <QIcon>
 #include <QMainWindow>
 
 #include "curl_global.h"
@@ -15,7 +14,6 @@ int main(int argc, char** argv) {
     QApplication app(qt_argc, argv);
     QApplication::setApplicationName(QStringLiteral("uk-lemma"));
     QApplication::setDesktopFileName(QStringLiteral("io.github.uklemma.UkLemma"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/uk-lemma.png")));
 
     QMainWindow root;
     const lemma::LemmaApp lemma_app(&root);

@@ -260,7 +260,7 @@ TEST_F(Lookup, server_silent_before_headers_times_out) {
 }
 
 TEST_F(Lookup, server_stalling_mid_page_times_out_without_partial_lemmas) {
-    // The part that does arrive holds a heading; a cut-off page is a failed request.
+    // What does arrive holds a heading; a cut-off page is a failed request.
     server.on_get("/index.php", server.stall_mid_body(dictionary_page({"КІТ"}).substr(0, 2500)));
     server.start();
     EXPECT_TRUE(is_one_failure_line(lookup("кота", target())));
