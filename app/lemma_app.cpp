@@ -529,7 +529,7 @@ void LemmaApp::paste_to_multiline() {
         const QString current = txt_in->toPlainText();
         QTextCursor cursor(txt_in->document());
         cursor.movePosition(QTextCursor::End);
-        if (!current.isEmpty() && !current.endsWith(QLatin1Char('\n'))) cursor.insertText("\n");
+        if (!current.isEmpty() && !current.endsWith(QLatin1Char('\n'))) cursor.insertText(QStringLiteral("\n"));
         cursor.insertText(qs(*word) + QLatin1Char('\n'));
         txt_in->verticalScrollBar()->setValue(txt_in->verticalScrollBar()->maximum());
         txt_in->ensureCursorVisible();

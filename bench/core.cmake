@@ -11,7 +11,7 @@ add_executable(bench_core
   "${core_bench_dir}/core_pages.cpp"
   "${core_bench_dir}/core_page.cpp"
   "${core_bench_dir}/core_rows.cpp")
-target_link_libraries(bench_core PRIVATE lemma_core benchmark::benchmark PkgConfig::BENCH_GUMBO CURL::libcurl)
+target_link_libraries(bench_core PRIVATE lemma_core lemma_build_settings benchmark::benchmark PkgConfig::BENCH_GUMBO CURL::libcurl)
 
 # The round trip needs the loopback test server, which exists only in builds
 # with tests. It makes the throwaway certificates itself when they are missing.

@@ -12,7 +12,7 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets)
 
 add_executable(startup_window "${CMAKE_CURRENT_SOURCE_DIR}/startup_window.cpp")
 target_include_directories(startup_window PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
-target_link_libraries(startup_window PRIVATE lemma_app lemma_core)
+target_link_libraries(startup_window PRIVATE lemma_app lemma_build_settings)
 # The window's icon comes with lemma_app, as in the program.
 
 add_executable(startup_bare_window "${CMAKE_CURRENT_SOURCE_DIR}/bare_window.cpp")

@@ -9,8 +9,6 @@
 
 namespace lemma {
 
-const std::string_view DICT_SITE = build_settings::DICT_SITE;
-
 LookupTarget LookupTarget::built_in() {
     return LookupTarget{.base_url = "https://" + std::string(DICT_SITE),
                         .ca_file = std::string(build_settings::DICT_CA_FILE)};

@@ -1,0 +1,15 @@
+// The settings a build compiles in. They are not configurable at run time.
+//
+// They are defined in an object of their own (build_settings.cpp.in, made for
+// each set of values by lemma_add_build_settings), and every program links
+// exactly one such object. So the end-to-end test links the loopback values
+// into the same compiled libraries as uk-lemma, and nothing else is built twice.
+// The site itself is `lemma::DICT_SITE` (dictionary.h), defined there too.
+#pragma once
+
+#include <string_view>
+
+namespace lemma::build_settings {
+/// CA bundle the lookup trusts; empty means the system's store.
+extern const std::string_view DICT_CA_FILE;
+}  // namespace lemma::build_settings
