@@ -142,9 +142,9 @@ def hold_port(port, timeout=90.0):
 
     The port is compiled into the program under test, so runs of this test
     from other build directories use it too. The fake dictionary binds with
-    SO_REUSEPORT (cpp-httplib's default), so a second one would listen beside
-    the first and take part of its connections: runs take turns through a
-    lock file instead.
+    SO_REUSEADDR only, so a second one on a taken port fails to start instead
+    of sharing it; runs take turns through a lock file so that they wait for
+    each other rather than fail.
     """
     lock = open(os.path.join(tempfile.gettempdir(), f"uk-lemma-e2e-port-{port}.lock"), "w")
     deadline = time.monotonic() + timeout
