@@ -208,34 +208,80 @@ bool has_class_token(const xmlNode* element, std::string_view token) {
     return false;
 }
 
-/// The node after `node` in document order, not descending into `node` when
-/// `descend` is false; nothing past `root`. No recursion and no stack.
-const xmlNode* next_in_document(const xmlNode* node, const xmlNode* root, bool descend = true) {
-    // Only elements hold content; the children of a DTD node are its declarations.
-    if (descend && node->children != nullptr && node->type == XML_ELEMENT_NODE)
-        return node->children;
-    while (node != nullptr && node != root) {
-        if (node->next != nullptr) return node->next;
-        node = node->parent;
-    }
-    return nullptr;
-}
-
 bool is_text(const xmlNode* node) {
     // The content of <script> and <style> comes as CDATA nodes; it is text.
     return node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE;
 }
 
-/// All text below `heading`, each text node trimmed, empty ones dropped, joined
-/// with nothing between them. Comments are not text.
-std::string heading_text(const xmlNode* heading) {
-    std::string text;
-    for (const xmlNode* node = heading->children; node != nullptr;
-         node = next_in_document(node, heading)) {
-        if (is_text(node)) text += trim_whitespace(text_of(node->content));
+/// The first word runs of the selected headings, gathered in one pass over the
+/// document's text. A heading's text is every text node below it, each trimmed,
+/// joined with nothing between them, so all open headings read the same text
+/// from the point where each opened: a word character starts the run of every
+/// heading still waiting for one, and a non-word character (or the heading's
+/// end) ends every run in progress. Each piece of text is looked at once,
+/// however deeply headings nest, and only while some heading still needs it.
+class HeadingRuns {
+public:
+    explicit HeadingRuns(PageReadCost& cost) : cost_(cost) {}
+
+    void open_heading() {
+        open_.push_back({runs_.size(), 0});
+        runs_.emplace_back();
     }
-    return text;
-}
+
+    void close_heading() {
+        const std::size_t top = open_.size() - 1;
+        if (top >= first_active_ && top < first_waiting_) finish(open_[top]);
+        open_.pop_back();
+        first_waiting_ = std::min(first_waiting_, open_.size());
+        first_active_ = std::min(first_active_, open_.size());
+        if (first_active_ == first_waiting_) run_.clear();
+    }
+
+    void text(std::string_view piece) {
+        // Headings below first_active_ have their run: nothing to read for them.
+        if (first_active_ == open_.size()) return;
+        piece = trim_whitespace(piece);
+        cost_.text_bytes += piece.size();
+        for (std::size_t pos = 0; pos < piece.size();) {
+            const auto step = utf8::next(piece, pos);
+            if (WORD_PAT.matches(step.code_point)) {
+                for (std::size_t i = first_waiting_; i < open_.size(); ++i)
+                    open_[i].start = run_.size();
+                first_waiting_ = open_.size();
+                run_.append(piece.substr(pos, step.next - pos));
+            } else if (first_active_ < first_waiting_) {
+                for (std::size_t i = first_active_; i < first_waiting_; ++i) finish(open_[i]);
+                first_active_ = first_waiting_;
+                run_.clear();
+                if (first_active_ == open_.size()) return;
+            }
+            pos = step.next;
+        }
+    }
+
+    /// The run of each selected heading in document order; nothing for one
+    /// whose text holds no word character.
+    std::vector<std::optional<std::string>>& runs() { return runs_; }
+
+private:
+    struct Open {
+        std::size_t index;  // into runs_
+        std::size_t start;  // where its run begins in run_, once it has one
+    };
+
+    void finish(const Open& heading) { runs_[heading.index] = run_.substr(heading.start); }
+
+    PageReadCost& cost_;
+    // Open headings, outermost first, in three layers: those whose run has
+    // ended, [first_active_, first_waiting_) whose run is in progress, and
+    // from first_waiting_ those that have not met a word character yet.
+    std::vector<Open> open_;
+    std::size_t first_active_ = 0;
+    std::size_t first_waiting_ = 0;
+    std::string run_;  // the word characters since the oldest run in progress began
+    std::vector<std::optional<std::string>> runs_;
+};
 
 std::string lowercase(std::string_view text) {
     std::string out;
@@ -247,7 +293,9 @@ std::string lowercase(std::string_view text) {
 
 }  // namespace
 
-LemmaList lemmas_from_html(std::string_view html) {
+LemmaList lemmas_from_html(std::string_view html, PageReadCost* cost) {
+    PageReadCost ignored;
+    if (cost == nullptr) cost = &ignored;
     LemmaList lemmas;
     if (html.size() > static_cast<std::size_t>(INT_MAX)) return lemmas;
     // The parser does not recurse per level, and it stops building the tree
@@ -257,16 +305,39 @@ LemmaList lemmas_from_html(std::string_view html) {
         html.data(), static_cast<int>(html.size()), nullptr, "UTF-8", PARSE_OPTIONS)};
     if (!doc) return lemmas;
 
+    // Document order, any depth, without recursion: down to the first child,
+    // else on to the next sibling, else up until a parent has one; a selected
+    // heading ends when the walk leaves it.
+    HeadingRuns headings(*cost);
     const xmlNode* root = reinterpret_cast<const xmlNode*>(doc.get());
-    for (const xmlNode* node = doc->children; node != nullptr; node = next_in_document(node, root)) {
-        if (!is_element(node, "h4") || !has_class_token(node, "text-uppercase")) continue;
-        // The run is a view into the text, which must outlive it.
-        const std::string text = heading_text(node);
-        if (const auto run = WORD_PAT.search(text)) {
-            auto lemma = lowercase(*run);
-            if (std::find(lemmas.begin(), lemmas.end(), lemma) == lemmas.end())
-                lemmas.push_back(std::move(lemma));
+    std::vector<const xmlNode*> open;  // the selected headings the walk is inside
+    const xmlNode* node = doc->children;
+    while (node != nullptr) {
+        const bool selected = is_element(node, "h4") && has_class_token(node, "text-uppercase");
+        if (selected) headings.open_heading();
+        if (is_text(node)) headings.text(text_of(node->content));
+        if (node->type == XML_ELEMENT_NODE && node->children != nullptr) {
+            if (selected) open.push_back(node);
+            node = node->children;
+            continue;
         }
+        if (selected) headings.close_heading();
+        while (node != nullptr && node != root && node->next == nullptr) {
+            node = node->parent;
+            if (!open.empty() && open.back() == node) {
+                open.pop_back();
+                headings.close_heading();
+            }
+        }
+        node = node == nullptr || node == root ? nullptr : node->next;
+    }
+
+    std::unordered_set<std::string> seen;
+    for (auto& run : headings.runs()) {
+        if (!run) continue;
+        auto lemma = lowercase(*run);
+        ++cost->lemmas_examined;
+        if (seen.insert(lemma).second) lemmas.push_back(std::move(lemma));
     }
     return lemmas;
 }

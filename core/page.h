@@ -4,6 +4,7 @@
 // possibly empty. An empty list means the page held no matching heading.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,12 +14,20 @@ namespace lemma {
 /// Distinct lowercase lemmas in page order; possibly empty.
 using LemmaList = std::vector<std::string>;
 
+/// What reading one page cost. Reading is linear in the page: tests hold the
+/// counts against the page's size.
+struct PageReadCost {
+    std::size_t text_bytes = 0;       // bytes of heading text looked at for a run
+    std::size_t lemmas_examined = 0;  // earlier lemmas a new one was checked against
+};
+
 /// The lemmas a result page lists: the first word run of each
 /// <h4 class="... text-uppercase ..."> heading, lowercased, each once, in
 /// document order. `html` is the page as UTF-8 text; any markup is accepted.
 /// The parser builds no tree deeper than 256 elements: whatever a page holds
 /// after that depth is not read.
-[[nodiscard]] LemmaList lemmas_from_html(std::string_view html);
+/// `cost`, when given, receives what reading the page cost.
+[[nodiscard]] LemmaList lemmas_from_html(std::string_view html, PageReadCost* cost = nullptr);
 
 /// The response body as UTF-8, decoded by the charset of `content_type` (the
 /// Content-Type header, may be empty). See page.cpp for the rules when none is

@@ -113,7 +113,16 @@ INSTANTIATE_TEST_SUITE_P(
                  H4("ҐЕДЗЬ") H4("ЇЖАК") H4("ЄВРО") H4("ІНЕЙ") H4("ЪЫЭ"),
                  {"ґедзь", "їжак", "євро", "іней", "ъыэ"}},
         HtmlCase{"apostrophes_and_hyphen_kept", H4("М'ЯТА") H4("МʼЯТА") H4("ЧОРНО-БІЛИЙ"),
-                 {"м'ята", "мʼята", "чорно-білий"}}),
+                 {"м'ята", "мʼята", "чорно-білий"}},
+        // A heading inside a heading: the outer one's text holds the inner one's.
+        HtmlCase{"nested_heading_run_goes_on_through_it",
+                 H4("КІ<div>" H4("Т") "</div>С 1"), {"кітс", "т"}},
+        HtmlCase{"nested_heading_holds_the_first_run",
+                 H4("1<div>" H4("КІТ") "</div>ПЕС"), {"кітпес", "кіт"}},
+        HtmlCase{"nested_heading_run_ends_after_it",
+                 H4("КІ<div>" H4("Т") "</div> 2<b>ПЕС</b>"), {"кіт", "т"}},
+        HtmlCase{"nested_heading_without_a_run",
+                 H4("ЛІС<div>" H4("12") "</div>"), {"ліс"}}),
     [](const auto& info) { return std::string(info.param.tag); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -182,6 +191,44 @@ TEST(LemmasFromHtml, hostile_nesting_depth_does_not_crash) {
     EXPECT_EQ(lemmas_from_html(html), (LemmaList{"кіт"}));
 }
 
+TEST(LemmasFromHtml, nested_headings_are_read_in_linear_time) {
+    // 120 nested headings over 100 KB of text. Each heading's run ends after
+    // its first word, so the text below it need not be looked at again for
+    // every level above.
+    std::string html = "<html><body>";
+    for (int i = 0; i < 120; ++i) html += "<h4 class=\"text-uppercase\">КІТ 1<div>";
+    while (html.size() < 100'000) html += "<p>Значення слова з прикладами.</p>\n";
+    PageReadCost cost;
+    EXPECT_EQ(lemmas_from_html(html, &cost), (LemmaList{"кіт"}));
+    EXPECT_LE(cost.text_bytes, html.size());
+}
+
+TEST(LemmasFromHtml, many_distinct_headings_are_deduplicated_in_linear_time) {
+    // 20,000 distinct headwords, each twice: every heading is checked against
+    // the lemmas seen so far in one step, not one step per earlier lemma.
+    const std::string letters[] = {"А", "Б", "В", "Г", "Д", "Е", "Ж", "З",
+                                   "И", "К", "Л", "М", "Н", "О", "П", "Р"};
+    const std::string lower[] = {"а", "б", "в", "г", "д", "е", "ж", "з",
+                                 "и", "к", "л", "м", "н", "о", "п", "р"};
+    std::string html = "<html><body>";
+    LemmaList expected;
+    constexpr int headwords = 20'000;
+    for (int i = 0; i < headwords; ++i) {
+        std::string word;
+        std::string lemma;
+        for (int n = i, digit = 0; digit < 4; n /= 16, ++digit) {
+            word += letters[n % 16];
+            lemma += lower[n % 16];
+        }
+        html += "<h4 class=\"text-uppercase\">" + word + "</h4><h4 class=\"text-uppercase\">" +
+                word + " 2</h4>";
+        expected.push_back(lemma);
+    }
+    PageReadCost cost;
+    EXPECT_EQ(lemmas_from_html(html, &cost), expected);
+    EXPECT_LE(cost.lemmas_examined, std::size_t{2 * headwords});
+}
+
 TEST(LemmasFromHtml, meta_charset_of_the_decoded_page_is_not_obeyed) {
     // decode_body has already turned the page into UTF-8; its <meta> still
     // names the charset it came in, which must not be applied a second time.
@@ -192,8 +239,10 @@ TEST(LemmasFromHtml, meta_charset_of_the_decoded_page_is_not_obeyed) {
 
 TEST(LemmasFromHtml, malformed_utf8_in_the_page_gives_valid_lemmas) {
     const std::string html = page("<h4 class=\"text-uppercase\">\xFF" "КІ\x80Т</h4>"
-                                  "<h4 class=\"text-uppercase\">\xED\xA0\x80ПЕС</h4>");
-    EXPECT_EQ(lemmas_from_html(html), (LemmaList{"кі", "пес"}));
+                                  "<h4 class=\"text-uppercase\">\xED\xA0\x80ПЕС</h4>"
+                                  // Halves of one letter in two text nodes are no letter.
+                                  "<h4 class=\"text-uppercase\">ЛІ\xD0<b>\x9A</b>С</h4>");
+    EXPECT_EQ(lemmas_from_html(html), (LemmaList{"кі", "пес", "лі"}));
 }
 
 // Body decoding: the declared charset first, then what the bytes say, then UTF-8.
