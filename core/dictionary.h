@@ -11,6 +11,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,17 +32,24 @@ inline constexpr std::string_view UA = user_agent_for(IS_MAC);
 /// Authority (host[:port]) of the dictionary site, fixed at build time.
 extern const std::string_view DICT_SITE;
 
+/// The default bound on a response body: 8 MiB.
+inline constexpr std::size_t MAX_BODY_BYTES = 8 * 1024 * 1024;
+
 /// Where a lookup goes. The built-in target is the only one the program uses;
 /// tests aim the same code at a loopback server.
 struct LookupTarget {
     std::string base_url;  // scheme and authority, no trailing slash
     std::string ca_file;   // CA bundle to trust; empty = the system's store
     std::string user_agent{UA};
-    // 12 s to establish the connection (TCP and TLS), and 12 s without any
-    // received data while waiting for the answer. The whole transfer is not
-    // bounded: a slow but steady page still arrives.
+    // 12 s to establish the connection (TCP and TLS), and at most 12 s
+    // without any byte arriving, from the request being sent to the last byte
+    // of the answer. The whole transfer is not bounded: a slow but steady page
+    // still arrives.
     std::chrono::seconds connect_timeout{12};
     std::chrono::seconds read_timeout{12};
+    // The largest body accepted, counted after any decompression; a larger
+    // one is a failed request. Result pages are 40-100 KB.
+    std::size_t max_body_bytes = MAX_BODY_BYTES;
 
     /// https://DICT_SITE with the build's CA setting and 12 s timeouts.
     [[nodiscard]] static LookupTarget built_in();
