@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -467,6 +468,11 @@ INSTANTIATE_TEST_SUITE_P(
 }  // namespace lemma
 
 int main(int argc, char** argv) {
+#ifdef SIGPIPE
+    // As the program does: libcurl is told not to touch signals, and a peer
+    // that hangs up must be an error, not the end of the run.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     const lemma::CurlGlobal curl;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
