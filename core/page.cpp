@@ -270,7 +270,12 @@ private:
         std::size_t start;  // where its run begins in run_, once it has one
     };
 
-    void finish(const Open& heading) { runs_[heading.index] = run_.substr(heading.start); }
+    void finish(const Open& heading) {
+        // No headword is that long; a page could otherwise make every one of
+        // ~100 nested headings copy megabytes of letters.
+        if (run_.size() - heading.start > MAX_HEADWORD_BYTES) return;
+        runs_[heading.index] = run_.substr(heading.start);
+    }
 
     PageReadCost& cost_;
     // Open headings, outermost first, in three layers: those whose run has

@@ -14,6 +14,9 @@ namespace lemma {
 /// Distinct lowercase lemmas in page order; possibly empty.
 using LemmaList = std::vector<std::string>;
 
+/// The longest lemma a heading can give, in UTF-8 bytes (512 Cyrillic letters).
+inline constexpr std::size_t MAX_HEADWORD_BYTES = 1024;
+
 /// What reading one page cost. Reading is linear in the page: tests hold the
 /// counts against the page's size.
 struct PageReadCost {
@@ -24,8 +27,9 @@ struct PageReadCost {
 /// The lemmas a result page lists: the first word run of each
 /// <h4 class="... text-uppercase ..."> heading, lowercased, each once, in
 /// document order. `html` is the page as UTF-8 text; any markup is accepted.
-/// The parser builds no tree deeper than 256 elements: whatever a page holds
-/// after that depth is not read.
+/// A first run longer than MAX_HEADWORD_BYTES is no headword: its heading is
+/// skipped. The parser builds no tree deeper than 256 elements: whatever a page
+/// holds after that depth is not read.
 /// `cost`, when given, receives what reading the page cost.
 [[nodiscard]] LemmaList lemmas_from_html(std::string_view html, PageReadCost* cost = nullptr);
 

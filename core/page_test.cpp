@@ -203,6 +203,29 @@ TEST(LemmasFromHtml, nested_headings_are_read_in_linear_time) {
     EXPECT_LE(cost.text_bytes, html.size());
 }
 
+TEST(LemmasFromHtml, run_longer_than_a_headword_skips_its_heading) {
+    std::string longest;
+    while (longest.size() < MAX_HEADWORD_BYTES) longest += "Я";
+    const std::string html =
+        "<h4 class=\"text-uppercase\">" + longest + "</h4><h4 class=\"text-uppercase\">" +
+        longest + "Я</h4><h4 class=\"text-uppercase\">КІТ</h4>";
+    std::string expected;
+    while (expected.size() < MAX_HEADWORD_BYTES) expected += "я";
+    EXPECT_EQ(lemmas_from_html(html), (LemmaList{expected, "кіт"}));
+}
+
+TEST(LemmasFromHtml, nested_headings_over_a_long_text_stay_small) {
+    // Every one of 100 nested headings would hold the whole 1 MB run below
+    // them: 100 MB of lemmas from a 1 MB page.
+    std::string html = "<html><body>";
+    for (int i = 0; i < 100; ++i) html += "<h4 class=\"text-uppercase\">К<div>";
+    html += "<h4 class=\"text-uppercase\">КІТ</h4> ";
+    while (html.size() < 1'000'000) html += "ЛІС";
+    std::size_t total = 0;
+    for (const auto& lemma : lemmas_from_html(html)) total += lemma.size();
+    EXPECT_LE(total, html.size());
+}
+
 TEST(LemmasFromHtml, many_distinct_headings_are_deduplicated_in_linear_time) {
     // 20,000 distinct headwords, each twice: every heading is checked against
     // the lemmas seen so far in one step, not one step per earlier lemma.
