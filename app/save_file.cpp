@@ -47,7 +47,8 @@ std::optional<QString> open_device(QFile& file) {
         ::close(fd);
         return QString::fromLocal8Bit(std::strerror(error));
     }
-    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                   QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return file.errorString();
     }

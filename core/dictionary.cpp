@@ -138,7 +138,8 @@ std::optional<Response> http_get(const std::string& url, const LookupTarget& tar
     char error_buffer[CURL_ERROR_SIZE] = {};
     Transfer transfer;
     transfer.max_body_bytes = target.max_body_bytes;
-    transfer.read_timeout = std::chrono::duration_cast<std::chrono::milliseconds>(target.read_timeout);
+    transfer.read_timeout =
+        std::chrono::duration_cast<std::chrono::milliseconds>(target.read_timeout);
     const std::string user_agent = target.user_agent;
 
     CURLcode set = CURLE_OK;

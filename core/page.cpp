@@ -161,7 +161,8 @@ struct DocDeleter {
 };
 
 std::string_view text_of(const xmlChar* text) {
-    return text == nullptr ? std::string_view{} : std::string_view(reinterpret_cast<const char*>(text));
+    return text == nullptr ? std::string_view{}
+                           : std::string_view(reinterpret_cast<const char*>(text));
 }
 
 bool is_element(const xmlNode* node, std::string_view name) {

@@ -395,7 +395,9 @@ void PlainHttpServer::start() {
     }
 }
 
-std::string PlainHttpServer::base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string PlainHttpServer::base_url() const {
+    return "http://127.0.0.1:" + std::to_string(port_);
+}
 
 int PlainHttpServer::requests() const { return requests_; }
 
