@@ -2,10 +2,17 @@
 #include <QApplication>
 #include <QMainWindow>
 
+#include <csignal>
+
 #include "curl_global.h"
 #include "lemma_app.h"
 
 int main(int argc, char** argv) {
+#ifdef SIGPIPE
+    // A reader or peer that goes away makes a write fail with EPIPE instead
+    // of ending the program.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     const lemma::CurlGlobal curl;
     // The program takes no arguments: Qt sees only the program name.
     int qt_argc = argc > 0 ? 1 : 0;

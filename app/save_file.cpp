@@ -4,6 +4,14 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
+
 namespace lemma {
 
 namespace {
@@ -11,7 +19,8 @@ namespace {
 /// Writes every byte or says why not. The file is unbuffered and a short write
 /// is followed by another: Qt reports a write that stops partway (a full disk,
 /// a size limit) as a success with fewer bytes, and only the next attempt
-/// fails with the system's reason.
+/// fails with the system's reason. A reader that has gone away is EPIPE, an
+/// error like any other (SIGPIPE is ignored for the whole program).
 std::optional<QString> write_all(QFileDevice& file, std::string_view bytes) {
     const char* data = bytes.data();
     auto left = static_cast<qint64>(bytes.size());
@@ -24,6 +33,37 @@ std::optional<QString> write_all(QFileDevice& file, std::string_view bytes) {
     return std::nullopt;
 }
 
+/// Opens a device or pipe for writing. Opening a FIFO that nobody reads would
+/// wait for a reader for ever; opened without blocking, it fails at once
+/// (ENXIO) instead. Once open, writes block as usual.
+std::optional<QString> open_device(QFile& file) {
+#ifdef Q_OS_UNIX
+    const QByteArray name = QFile::encodeName(file.fileName());
+    const int fd = ::open(name.constData(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return QString::fromLocal8Bit(std::strerror(errno));
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+        const int error = errno;
+        ::close(fd);
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                   QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return file.errorString();
+    }
+    return std::nullopt;
+#else
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        return file.errorString();
+    return std::nullopt;
+#endif
+}
+
+/// Said after the system's description when a failed write has already
+/// replaced the previous file's content.
+const QString OVERWRITTEN = QStringLiteral("（元のファイルは上書きされ、書きかけの内容が残っています）");
+
 }  // namespace
 
 std::optional<QString> write_whole_file(const QString& path, std::string_view bytes) {
@@ -31,19 +71,28 @@ std::optional<QString> write_whole_file(const QString& path, std::string_view by
     if (info.exists() && !info.isFile()) {
         // Renaming a temporary file over a device would replace the device.
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-            return file.errorString();
+        if (auto error = open_device(file)) return error;
         return write_all(file, bytes);
     }
 
     QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return file.errorString();
-    if (auto error = write_all(file, bytes)) {
-        file.cancelWriting();
-        return error;
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        if (auto error = write_all(file, bytes)) {
+            file.cancelWriting();
+            return error;
+        }
+        if (!file.commit()) return file.errorString();
+        return std::nullopt;
     }
-    if (!file.commit()) return file.errorString();
+
+    // The folder takes no new file (no temporary one beside the target), but
+    // an existing file may still be writable: write it in place. From here a
+    // failure leaves a fragment where the previous file was, and says so.
+    if (!info.exists()) return file.errorString();
+    QFile in_place(path);
+    if (!in_place.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        return file.errorString();
+    if (auto error = write_all(in_place, bytes)) return *error + OVERWRITTEN;
     return std::nullopt;
 }
 

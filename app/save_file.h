@@ -10,8 +10,11 @@ namespace lemma {
 /// Writes `bytes` as the whole content of the file at `path`. A regular file is
 /// written to a temporary file beside it and renamed into place, so a failure
 /// halfway leaves any previous file as it was; where the folder takes no new
-/// file, the file is written in place. A device or pipe is written directly.
+/// file, an existing file is written in place. A device or pipe is written
+/// directly; a pipe that nobody reads is a failure at once, not a wait.
 /// Returns the system's description of the failure, or nothing on success.
+/// When the failure came after an in-place write had begun, a Japanese
+/// sentence after the description says that the previous file was overwritten.
 std::optional<QString> write_whole_file(const QString& path, std::string_view bytes);
 
 }  // namespace lemma

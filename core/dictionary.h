@@ -1,4 +1,5 @@
-// Looking a word up in the online Ukrainian dictionary.
+// Looking a word up in the online Ukrainian dictionary over HTTPS. Reading the
+// page it answers with is page.h.
 //
 // Contract: an empty lemma list is the only failure signal this module gives.
 // It stands for every way of finding nothing: the word is not in the dictionary,
@@ -10,20 +11,18 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "page.h"
 #include "platform.h"
 
 namespace lemma {
 
-/// Distinct lowercase lemmas in page order; possibly empty.
-using LemmaList = std::vector<std::string>;
-
 /// The User-Agent for a platform profile.
-constexpr std::string_view user_agent_for(bool is_mac) {
+[[nodiscard]] constexpr std::string_view user_agent_for(bool is_mac) {
     return is_mac ? "Mozilla/5.0 (Macintosh; Intel Mac OS X) Marovik/1.5"
                   : "Mozilla/5.0 (Windows NT 10.0; Win64; x64) Marovik/1.5";
 }
@@ -33,20 +32,27 @@ inline constexpr std::string_view UA = user_agent_for(IS_MAC);
 /// Authority (host[:port]) of the dictionary site, fixed at build time.
 extern const std::string_view DICT_SITE;
 
+/// The default bound on a response body: 8 MiB.
+inline constexpr std::size_t MAX_BODY_BYTES = 8 * 1024 * 1024;
+
 /// Where a lookup goes. The built-in target is the only one the program uses;
 /// tests aim the same code at a loopback server.
 struct LookupTarget {
     std::string base_url;  // scheme and authority, no trailing slash
     std::string ca_file;   // CA bundle to trust; empty = the system's store
     std::string user_agent{UA};
-    // 12 s to establish the connection (TCP and TLS), and 12 s without any
-    // received data while waiting for the answer. The whole transfer is not
-    // bounded: a slow but steady page still arrives.
+    // 12 s to establish the connection (TCP and TLS), and at most 12 s
+    // without any byte arriving, from the request being sent to the last byte
+    // of the answer. The whole transfer is not bounded: a slow but steady page
+    // still arrives.
     std::chrono::seconds connect_timeout{12};
     std::chrono::seconds read_timeout{12};
+    // The largest body accepted, counted after any decompression; a larger
+    // one is a failed request. Result pages are 40-100 KB.
+    std::size_t max_body_bytes = MAX_BODY_BYTES;
 
     /// https://DICT_SITE with the build's CA setting and 12 s timeouts.
-    static LookupTarget built_in();
+    [[nodiscard]] static LookupTarget built_in();
 };
 
 /// The lemmas of `word` from the dictionary's search page.
@@ -58,21 +64,11 @@ std::optional<std::string> fetch_lemma_from_dictionary(std::string_view word);
 std::optional<std::string> fetch_lemma_from_dictionary(std::string_view word,
                                                        const LookupTarget& target);
 
-/// The lemmas a result page lists: the first word run of each
-/// <h4 class="... text-uppercase ..."> heading, lowercased, each once, in
-/// document order. `html` is the page as UTF-8 text; any markup is accepted.
-LemmaList lemmas_from_html(std::string_view html);
-
 /// The query string value for `word`: UTF-8 bytes, A-Z a-z 0-9 - _ . ~ kept,
 /// space as '+', every other byte as %XX with uppercase hex digits.
-std::string form_encode(std::string_view word);
+[[nodiscard]] std::string form_encode(std::string_view word);
 
 /// The search page URL for `word` under `base_url`.
-std::string lookup_url(std::string_view base_url, std::string_view word);
-
-/// The response body as UTF-8, decoded by the charset of `content_type` (the
-/// Content-Type header, may be empty). See dictionary.cpp for the rules when
-/// none is declared.
-std::string decode_body(std::string_view body, std::string_view content_type);
+[[nodiscard]] std::string lookup_url(std::string_view base_url, std::string_view word);
 
 }  // namespace lemma

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -98,7 +99,7 @@ LookupTarget target_for(const std::string& base_url) {
     target.base_url = base_url;
     target.ca_file = test_certs().ca;
     // Loopback answers in milliseconds; short limits keep the stall cases
-    // short. libcurl measures the read limit over a window of several seconds.
+    // short.
     target.connect_timeout = std::chrono::seconds(5);
     target.read_timeout = std::chrono::seconds(1);
     return target;
@@ -279,6 +280,100 @@ TEST_F(Lookup, slow_but_steady_page_is_not_cut_off) {
     EXPECT_TRUE(outcome.lines.empty()) << ::testing::PrintToString(outcome.lines);
 }
 
+TEST_F(Lookup, slower_than_a_byte_a_second_is_not_cut_off_while_bytes_keep_coming) {
+    // Four bytes 1.2 s apart, then the rest: under a byte a second, but never
+    // a silence as long as the 2 s read limit.
+    server.on_get("/index.php", server.drip(dictionary_page({"КІТ"}), 4,
+                                            std::chrono::milliseconds(1200)));
+    server.start();
+    auto t = target();
+    t.read_timeout = std::chrono::seconds(2);
+    const auto outcome = lookup("кота", t);
+    EXPECT_EQ(outcome.lemmas, LemmaList{"кіт"});
+    EXPECT_TRUE(outcome.lines.empty()) << ::testing::PrintToString(outcome.lines);
+}
+
+TEST_F(Lookup, silence_after_a_fast_start_times_out) {
+    // Half the page at once, then 3 s of nothing against a 1 s limit.
+    const std::string page = dictionary_page({"КІТ"});
+    server.on_get("/index.php",
+                  server.pause_mid_body(page, page.size() / 2, std::chrono::seconds(3)));
+    server.start();
+    const auto outcome = lookup("кота", target());
+    ASSERT_TRUE(is_one_failure_line(outcome));
+    // libcurl's words for a timeout, with what had arrived.
+    const std::string& line = outcome.lines.front();
+    EXPECT_TRUE(line.starts_with("HTTP error: Operation timed out after ")) << line;
+    EXPECT_TRUE(line.ends_with(" milliseconds with " + std::to_string(page.size() / 2) +
+                               " bytes received"))
+        << line;
+}
+
+// Bodies past the bound, however they come: a failed request, and the
+// transfer ends there instead of growing the process.
+TEST_F(Lookup, endless_body_is_a_failure_at_the_bound) {
+    constexpr std::size_t server_limit = 8 * MAX_BODY_BYTES;
+    server.on_get("/index.php", server.endless_body(server_limit));
+    server.start();
+    const auto outcome = lookup("кота", target());
+    ASSERT_TRUE(is_one_failure_line(outcome));
+    EXPECT_EQ(outcome.lines.front(),
+              "HTTP error: Maximum file size exceeded: more than " +
+                  std::to_string(MAX_BODY_BYTES) + " bytes");
+    EXPECT_LT(server.endless_bytes_sent(), server_limit);
+}
+
+std::string page_of_size(std::size_t size) {
+    std::string page = "<html><body><h4 class=\"text-uppercase\">КІТ</h4>";
+    while (page.size() < size) page += "<p>Значення слова з прикладами вживання.</p>\n";
+    return page;
+}
+
+TEST_F(Lookup, declared_length_past_the_bound_is_a_failure) {
+    const std::string page = page_of_size(MAX_BODY_BYTES + 1);
+    server.on_get("/index.php", [&page](const httplib::Request&, httplib::Response& response) {
+        response.set_content(page, "text/html; charset=utf-8");
+    });
+    server.start();
+    EXPECT_TRUE(is_one_failure_line(lookup("кота", target())));
+}
+
+TEST_F(Lookup, compressed_body_past_the_bound_when_decoded_is_a_failure) {
+    // Some 30 KB on the wire, over 8 MiB once libcurl has decoded it.
+    server.on_get("/index.php", server.gzip_transfer_encoding(page_of_size(MAX_BODY_BYTES + 1)));
+    server.start();
+    EXPECT_TRUE(is_one_failure_line(lookup("кота", target())));
+}
+
+TEST_F(Lookup, compressed_body_within_the_bound_is_read) {
+    server.on_get("/index.php", server.gzip_transfer_encoding(dictionary_page({"КІТ"})));
+    server.start();
+    const auto outcome = lookup("кота", target());
+    EXPECT_EQ(outcome.lemmas, LemmaList{"кіт"});
+    EXPECT_TRUE(outcome.lines.empty()) << ::testing::PrintToString(outcome.lines);
+}
+
+TEST_F(Lookup, redirect_to_plain_http_is_a_failure_and_never_followed) {
+    testing::PlainHttpServer plain;
+    plain.serve(dictionary_page({"КІТ"}));
+    plain.start();
+    const std::string location = plain.base_url() + "/index.php?swrd=x";
+    server.on_get("/index.php", [location](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect(location, 302);
+    });
+    server.start();
+    EXPECT_TRUE(is_one_failure_line(lookup("кота", target())));
+    EXPECT_EQ(plain.requests(), 0);
+}
+
+TEST(LookupFailure, plain_http_target_is_refused_before_any_request) {
+    testing::PlainHttpServer plain;
+    plain.serve(dictionary_page({"КІТ"}));
+    plain.start();
+    EXPECT_TRUE(is_one_failure_line(lookup("кота", target_for(plain.base_url()))));
+    EXPECT_EQ(plain.requests(), 0);
+}
+
 // A 200 answer whose character set is odd: decoded as well as can be, read,
 // never reported as a failed request.
 struct CharsetCase {
@@ -373,6 +468,11 @@ INSTANTIATE_TEST_SUITE_P(
 }  // namespace lemma
 
 int main(int argc, char** argv) {
+#ifdef SIGPIPE
+    // As the program does: libcurl is told not to touch signals, and a peer
+    // that hangs up must be an error, not the end of the run.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     const lemma::CurlGlobal curl;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

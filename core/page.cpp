@@ -1,16 +1,20 @@
 // Reading a dictionary result page: decoding the body and picking the headwords.
 
-#include <gumbo.h>
+#include <libxml/HTMLparser.h>
+#include <libxml/tree.h>
 #include <unicode/locid.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
+#include <optional>
+#include <unordered_set>
 #include <vector>
 
-#include "dictionary.h"
+#include "page.h"
 #include "query_word.h"
 #include "utf8.h"
 
@@ -147,30 +151,43 @@ std::string decode_body(std::string_view body, std::string_view content_type) {
 
 namespace {
 
-// The parser's error list is never read, and recording it copies the stack of
-// open elements for every error: deeply nested markup would cost memory
-// quadratic in its depth (gigabytes for 20,000 unclosed elements).
-const GumboOptions& parse_options() {
-    static const GumboOptions options = [] {
-        GumboOptions o = kGumboDefaultOptions;
-        o.max_errors = 0;
-        return o;
-    }();
-    return options;
-}
+// Lenient like a browser: malformed markup is repaired, never rejected, and
+// nothing is reported. No network access for a DTD or anything else.
+constexpr int PARSE_OPTIONS =
+    HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
 
-struct GumboOutputDeleter {
-    void operator()(GumboOutput* output) const { gumbo_destroy_output(&parse_options(), output); }
+struct DocDeleter {
+    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
 };
 
-bool has_element_children(const GumboNode* node) {
-    return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
+std::string_view text_of(const xmlChar* text) {
+    return text == nullptr ? std::string_view{}
+                           : std::string_view(reinterpret_cast<const char*>(text));
 }
 
-bool has_class_token(const GumboElement& element, std::string_view token) {
-    const GumboAttribute* cls = gumbo_get_attribute(&element.attributes, "class");
-    if (cls == nullptr) return false;
-    const std::string_view value = cls->value;
+bool is_element(const xmlNode* node, std::string_view name) {
+    // The HTML parser gives element names in lower case.
+    return node->type == XML_ELEMENT_NODE && text_of(node->name) == name;
+}
+
+/// The value of the element's first class attribute (the parser keeps only the
+/// first of repeated attributes), or nothing.
+std::optional<std::string_view> class_attribute(const xmlNode* element) {
+    for (const xmlAttr* attribute = element->properties; attribute != nullptr;
+         attribute = attribute->next) {
+        if (text_of(attribute->name) != "class") continue;
+        // An HTML attribute's value is one text node; an empty value has none.
+        const xmlNode* value = attribute->children;
+        return value != nullptr && value->type == XML_TEXT_NODE ? text_of(value->content)
+                                                                : std::string_view{};
+    }
+    return std::nullopt;
+}
+
+bool has_class_token(const xmlNode* element, std::string_view token) {
+    const auto cls = class_attribute(element);
+    if (!cls) return false;
+    const std::string_view value = *cls;
     std::size_t pos = 0;
     while (pos < value.size()) {
         // Split at whitespace runs.
@@ -192,33 +209,85 @@ bool has_class_token(const GumboElement& element, std::string_view token) {
     return false;
 }
 
-/// All text below `heading`, each text node trimmed, empty ones dropped, joined
-/// with nothing between them. Comments are not text.
-std::string heading_text(const GumboNode* heading) {
-    std::string text;
-    std::vector<const GumboNode*> stack{heading};
-    while (!stack.empty()) {
-        const GumboNode* node = stack.back();
-        stack.pop_back();
-        switch (node->type) {
-            case GUMBO_NODE_TEXT:
-            case GUMBO_NODE_WHITESPACE:
-            case GUMBO_NODE_CDATA:
-                text += trim_whitespace(node->v.text.text);
-                break;
-            case GUMBO_NODE_ELEMENT:
-            case GUMBO_NODE_TEMPLATE: {
-                const GumboVector& children = node->v.element.children;
-                for (unsigned i = children.length; i-- > 0;)
-                    stack.push_back(static_cast<const GumboNode*>(children.data[i]));
-                break;
+bool is_text(const xmlNode* node) {
+    // The content of <script> and <style> comes as CDATA nodes; it is text.
+    return node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE;
+}
+
+/// The first word runs of the selected headings, gathered in one pass over the
+/// document's text. A heading's text is every text node below it, each trimmed,
+/// joined with nothing between them, so all open headings read the same text
+/// from the point where each opened: a word character starts the run of every
+/// heading still waiting for one, and a non-word character (or the heading's
+/// end) ends every run in progress. Each piece of text is looked at once,
+/// however deeply headings nest, and only while some heading still needs it.
+class HeadingRuns {
+public:
+    explicit HeadingRuns(PageReadCost& cost) : cost_(cost) {}
+
+    void open_heading() {
+        open_.push_back({runs_.size(), 0});
+        runs_.emplace_back();
+    }
+
+    void close_heading() {
+        const std::size_t top = open_.size() - 1;
+        if (top >= first_active_ && top < first_waiting_) finish(open_[top]);
+        open_.pop_back();
+        first_waiting_ = std::min(first_waiting_, open_.size());
+        first_active_ = std::min(first_active_, open_.size());
+        if (first_active_ == first_waiting_) run_.clear();
+    }
+
+    void text(std::string_view piece) {
+        // Headings below first_active_ have their run: nothing to read for them.
+        if (first_active_ == open_.size()) return;
+        piece = trim_whitespace(piece);
+        cost_.text_bytes += piece.size();
+        for (std::size_t pos = 0; pos < piece.size();) {
+            const auto step = utf8::next(piece, pos);
+            if (WORD_PAT.matches(step.code_point)) {
+                for (std::size_t i = first_waiting_; i < open_.size(); ++i)
+                    open_[i].start = run_.size();
+                first_waiting_ = open_.size();
+                run_.append(piece.substr(pos, step.next - pos));
+            } else if (first_active_ < first_waiting_) {
+                for (std::size_t i = first_active_; i < first_waiting_; ++i) finish(open_[i]);
+                first_active_ = first_waiting_;
+                run_.clear();
+                if (first_active_ == open_.size()) return;
             }
-            default:
-                break;
+            pos = step.next;
         }
     }
-    return text;
-}
+
+    /// The run of each selected heading in document order; nothing for one
+    /// whose text holds no word character.
+    std::vector<std::optional<std::string>>& runs() { return runs_; }
+
+private:
+    struct Open {
+        std::size_t index;  // into runs_
+        std::size_t start;  // where its run begins in run_, once it has one
+    };
+
+    void finish(const Open& heading) {
+        // No headword is that long; a page could otherwise make every one of
+        // ~100 nested headings copy megabytes of letters.
+        if (run_.size() - heading.start > MAX_HEADWORD_BYTES) return;
+        runs_[heading.index] = run_.substr(heading.start);
+    }
+
+    PageReadCost& cost_;
+    // Open headings, outermost first, in three layers: those whose run has
+    // ended, [first_active_, first_waiting_) whose run is in progress, and
+    // from first_waiting_ those that have not met a word character yet.
+    std::vector<Open> open_;
+    std::size_t first_active_ = 0;
+    std::size_t first_waiting_ = 0;
+    std::string run_;  // the word characters since the oldest run in progress began
+    std::vector<std::optional<std::string>> runs_;
+};
 
 std::string lowercase(std::string_view text) {
     std::string out;
@@ -230,34 +299,51 @@ std::string lowercase(std::string_view text) {
 
 }  // namespace
 
-LemmaList lemmas_from_html(std::string_view html) {
-    std::unique_ptr<GumboOutput, GumboOutputDeleter> output{
-        gumbo_parse_with_options(&parse_options(), html.data(), html.size())};
+LemmaList lemmas_from_html(std::string_view html, PageReadCost* cost) {
+    PageReadCost ignored;
+    if (cost == nullptr) cost = &ignored;
     LemmaList lemmas;
-    if (!output) return lemmas;
+    if (html.size() > static_cast<std::size_t>(INT_MAX)) return lemmas;
+    // The parser does not recurse per level, and it stops building the tree
+    // at a depth of 256, so no page can exhaust the call stack here or when
+    // the tree is freed.
+    const std::unique_ptr<xmlDoc, DocDeleter> doc{htmlReadMemory(
+        html.data(), static_cast<int>(html.size()), nullptr, "UTF-8", PARSE_OPTIONS)};
+    if (!doc) return lemmas;
 
-    // Document order, any depth; an explicit stack so deep markup cannot
-    // exhaust the call stack.
-    std::vector<const GumboNode*> stack{output->document};
-    while (!stack.empty()) {
-        const GumboNode* node = stack.back();
-        stack.pop_back();
-        if (!has_element_children(node) && node->type != GUMBO_NODE_DOCUMENT) continue;
-        const GumboVector& children = node->type == GUMBO_NODE_DOCUMENT
-                                          ? node->v.document.children
-                                          : node->v.element.children;
-        if (node->type != GUMBO_NODE_DOCUMENT && node->v.element.tag == GUMBO_TAG_H4 &&
-            has_class_token(node->v.element, "text-uppercase")) {
-            // The run is a view into the text, which must outlive it.
-            const std::string text = heading_text(node);
-            if (const auto run = WORD_PAT.search(text)) {
-                auto lemma = lowercase(*run);
-                if (std::find(lemmas.begin(), lemmas.end(), lemma) == lemmas.end())
-                    lemmas.push_back(std::move(lemma));
+    // Document order, any depth, without recursion: down to the first child,
+    // else on to the next sibling, else up until a parent has one; a selected
+    // heading ends when the walk leaves it.
+    HeadingRuns headings(*cost);
+    const xmlNode* root = reinterpret_cast<const xmlNode*>(doc.get());
+    std::vector<const xmlNode*> open;  // the selected headings the walk is inside
+    const xmlNode* node = doc->children;
+    while (node != nullptr) {
+        const bool selected = is_element(node, "h4") && has_class_token(node, "text-uppercase");
+        if (selected) headings.open_heading();
+        if (is_text(node)) headings.text(text_of(node->content));
+        if (node->type == XML_ELEMENT_NODE && node->children != nullptr) {
+            if (selected) open.push_back(node);
+            node = node->children;
+            continue;
+        }
+        if (selected) headings.close_heading();
+        while (node != nullptr && node != root && node->next == nullptr) {
+            node = node->parent;
+            if (!open.empty() && open.back() == node) {
+                open.pop_back();
+                headings.close_heading();
             }
         }
-        for (unsigned i = children.length; i-- > 0;)
-            stack.push_back(static_cast<const GumboNode*>(children.data[i]));
+        node = node == nullptr || node == root ? nullptr : node->next;
+    }
+
+    std::unordered_set<std::string> seen;
+    for (auto& run : headings.runs()) {
+        if (!run) continue;
+        auto lemma = lowercase(*run);
+        ++cost->lemmas_examined;
+        if (seen.insert(lemma).second) lemmas.push_back(std::move(lemma));
     }
     return lemmas;
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dictionary.h"
+#include "page.h"
 #include "strict_utf8.h"
 
 namespace lemma {
@@ -113,20 +113,51 @@ INSTANTIATE_TEST_SUITE_P(
                  H4("ҐЕДЗЬ") H4("ЇЖАК") H4("ЄВРО") H4("ІНЕЙ") H4("ЪЫЭ"),
                  {"ґедзь", "їжак", "євро", "іней", "ъыэ"}},
         HtmlCase{"apostrophes_and_hyphen_kept", H4("М'ЯТА") H4("МʼЯТА") H4("ЧОРНО-БІЛИЙ"),
-                 {"м'ята", "мʼята", "чорно-білий"}}),
+                 {"м'ята", "мʼята", "чорно-білий"}},
+        // A heading inside a heading: the outer one's text holds the inner one's.
+        HtmlCase{"nested_heading_run_goes_on_through_it",
+                 H4("КІ<div>" H4("Т") "</div>С 1"), {"кітс", "т"}},
+        HtmlCase{"nested_heading_holds_the_first_run",
+                 H4("1<div>" H4("КІТ") "</div>ПЕС"), {"кітпес", "кіт"}},
+        HtmlCase{"nested_heading_run_ends_after_it",
+                 H4("КІ<div>" H4("Т") "</div> 2<b>ПЕС</b>"), {"кіт", "т"}},
+        HtmlCase{"nested_heading_without_a_run",
+                 H4("ЛІС<div>" H4("12") "</div>"), {"ліс"}}),
     [](const auto& info) { return std::string(info.param.tag); });
 
 INSTANTIATE_TEST_SUITE_P(
     Malformed, LemmasFromHtml,
     ::testing::Values(
         HtmlCase{"unclosed_heading_then_paragraph", "<h4 class=\"text-uppercase\">КІТ<p>1. опис", {"кіт"}},
-        HtmlCase{"unclosed_headings_become_siblings",
-                 "<h4 class=\"text-uppercase\">КІТ<h4 class=\"text-uppercase\">ПЕС", {"кіт", "пес"}},
         HtmlCase{"misnested_formatting_stays_outside",
                  "<h4 class=\"text-uppercase\"><b>КІ</h4>Т</b>", {"кі"}},
         HtmlCase{"stray_end_tags", "</div></h4>" H4("КІТ") "</span></p>", {"кіт"}},
         HtmlCase{"unterminated_attribute_quote", "<h4 class=\"text-uppercase>КІТ</h4>" H4("ПЕС"), {}},
         HtmlCase{"unterminated_comment_hides_rest", H4("КІТ") "<!-- " H4("ПЕС"), {"кіт"}}),
+    [](const auto& info) { return std::string(info.param.tag); });
+
+// Malformed markup where libxml2 builds another tree than a browser's HTML5
+// parser would. What the program reads from each, and what a browser would show.
+INSTANTIATE_TEST_SUITE_P(
+    TreeDiffersFromBrowsers, LemmasFromHtml,
+    ::testing::Values(
+        // A browser closes the first heading at the second; here the second
+        // is inside the first, so the first's text runs on into it.
+        HtmlCase{"unclosed_heading_holds_the_next",
+                 "<h4 class=\"text-uppercase\">КІТ<h4 class=\"text-uppercase\">ПЕС",
+                 {"кітпес", "пес"}},
+        // A <p> closes the heading here; a browser keeps it inside (кітпес).
+        HtmlCase{"paragraph_closes_the_heading", H4("КІТ<p>ПЕС</p>"), {"кіт"}},
+        // "/>" ends the heading here; a browser ignores it and reads КІТ.
+        HtmlCase{"self_closing_heading_is_empty",
+                 "<h4 class=\"text-uppercase\"/>КІТ</h4>" H4("ПЕС"), {"пес"}},
+        // Template content is ordinary content here, as the text of the heading.
+        HtmlCase{"template_content_is_text", H4("<template>КІТ</template>ПЕС"), {"кітпес"}},
+        // CDATA is not markup in HTML: here it stays literal text, which ends
+        // the run; a browser drops it as a comment (кіт).
+        HtmlCase{"cdata_is_literal_text", H4("КІ<![CDATA[x]]>Т"), {"кі"}},
+        // &#133; is U+0085 here, U+2026 in a browser; either ends the run.
+        HtmlCase{"reference_133_ends_the_run", H4("КІ&#133;Т"), {"кі"}}),
     [](const auto& info) { return std::string(info.param.tag); });
 
 #undef H4
@@ -142,19 +173,99 @@ TEST(LemmasFromHtml, saved_result_page_gives_its_headwords_in_order) {
 }
 
 TEST(LemmasFromHtml, deeply_nested_unclosed_markup_is_read) {
-    // 40,000 unclosed elements, each a parse error. The parser must not keep a
-    // copy of its element stack per error (that took gigabytes), and reading
-    // the tree must not recurse once per level.
+    // 200 unclosed elements, each a parse error, well within the depth the
+    // parser builds.
     std::string html = "<html><body>";
-    for (int i = 0; i < 20'000; ++i) html += "<div><span>";
+    for (int i = 0; i < 100; ++i) html += "<div><span>";
     html += "<h4 class=\"text-uppercase\">КІТ</h4>";
+    EXPECT_EQ(lemmas_from_html(html), (LemmaList{"кіт"}));
+}
+
+TEST(LemmasFromHtml, hostile_nesting_depth_does_not_crash) {
+    // 300,000 open elements (1.8 MB; a few KB on the wire when compressed).
+    // The tree stops at a depth of 256 and what follows is not read, so no
+    // walk over it, nor freeing it, can run out of stack.
+    std::string html = "<html><body><h4 class=\"text-uppercase\">КІТ</h4>";
+    for (int i = 0; i < 300'000; ++i) html += "<span>";
+    html += "<h4 class=\"text-uppercase\">ПЕС</h4>";
+    EXPECT_EQ(lemmas_from_html(html), (LemmaList{"кіт"}));
+}
+
+TEST(LemmasFromHtml, nested_headings_are_read_in_linear_time) {
+    // 120 nested headings over 100 KB of text. Each heading's run ends after
+    // its first word, so the text below it need not be looked at again for
+    // every level above.
+    std::string html = "<html><body>";
+    for (int i = 0; i < 120; ++i) html += "<h4 class=\"text-uppercase\">КІТ 1<div>";
+    while (html.size() < 100'000) html += "<p>Значення слова з прикладами.</p>\n";
+    PageReadCost cost;
+    EXPECT_EQ(lemmas_from_html(html, &cost), (LemmaList{"кіт"}));
+    EXPECT_LE(cost.text_bytes, html.size());
+}
+
+TEST(LemmasFromHtml, run_longer_than_a_headword_skips_its_heading) {
+    std::string longest;
+    while (longest.size() < MAX_HEADWORD_BYTES) longest += "Я";
+    const std::string html =
+        "<h4 class=\"text-uppercase\">" + longest + "</h4><h4 class=\"text-uppercase\">" +
+        longest + "Я</h4><h4 class=\"text-uppercase\">КІТ</h4>";
+    std::string expected;
+    while (expected.size() < MAX_HEADWORD_BYTES) expected += "я";
+    EXPECT_EQ(lemmas_from_html(html), (LemmaList{expected, "кіт"}));
+}
+
+TEST(LemmasFromHtml, nested_headings_over_a_long_text_stay_small) {
+    // Every one of 100 nested headings would hold the whole 1 MB run below
+    // them: 100 MB of lemmas from a 1 MB page.
+    std::string html = "<html><body>";
+    for (int i = 0; i < 100; ++i) html += "<h4 class=\"text-uppercase\">К<div>";
+    html += "<h4 class=\"text-uppercase\">КІТ</h4> ";
+    while (html.size() < 1'000'000) html += "ЛІС";
+    std::size_t total = 0;
+    for (const auto& lemma : lemmas_from_html(html)) total += lemma.size();
+    EXPECT_LE(total, html.size());
+}
+
+TEST(LemmasFromHtml, many_distinct_headings_are_deduplicated_in_linear_time) {
+    // 20,000 distinct headwords, each twice: every heading is checked against
+    // the lemmas seen so far in one step, not one step per earlier lemma.
+    const std::string letters[] = {"А", "Б", "В", "Г", "Д", "Е", "Ж", "З",
+                                   "И", "К", "Л", "М", "Н", "О", "П", "Р"};
+    const std::string lower[] = {"а", "б", "в", "г", "д", "е", "ж", "з",
+                                 "и", "к", "л", "м", "н", "о", "п", "р"};
+    std::string html = "<html><body>";
+    LemmaList expected;
+    constexpr int headwords = 20'000;
+    for (int i = 0; i < headwords; ++i) {
+        std::string word;
+        std::string lemma;
+        for (int n = i, digit = 0; digit < 4; n /= 16, ++digit) {
+            word += letters[n % 16];
+            lemma += lower[n % 16];
+        }
+        html += "<h4 class=\"text-uppercase\">" + word + "</h4><h4 class=\"text-uppercase\">" +
+                word + " 2</h4>";
+        expected.push_back(lemma);
+    }
+    PageReadCost cost;
+    EXPECT_EQ(lemmas_from_html(html, &cost), expected);
+    EXPECT_LE(cost.lemmas_examined, std::size_t{2 * headwords});
+}
+
+TEST(LemmasFromHtml, meta_charset_of_the_decoded_page_is_not_obeyed) {
+    // decode_body has already turned the page into UTF-8; its <meta> still
+    // names the charset it came in, which must not be applied a second time.
+    const std::string html = "<html><head><meta charset=\"windows-1251\"></head><body>"
+                             "<h4 class=\"text-uppercase\">КІТ</h4></body></html>";
     EXPECT_EQ(lemmas_from_html(html), (LemmaList{"кіт"}));
 }
 
 TEST(LemmasFromHtml, malformed_utf8_in_the_page_gives_valid_lemmas) {
     const std::string html = page("<h4 class=\"text-uppercase\">\xFF" "КІ\x80Т</h4>"
-                                  "<h4 class=\"text-uppercase\">\xED\xA0\x80ПЕС</h4>");
-    EXPECT_EQ(lemmas_from_html(html), (LemmaList{"кі", "пес"}));
+                                  "<h4 class=\"text-uppercase\">\xED\xA0\x80ПЕС</h4>"
+                                  // Halves of one letter in two text nodes are no letter.
+                                  "<h4 class=\"text-uppercase\">ЛІ\xD0<b>\x9A</b>С</h4>");
+    EXPECT_EQ(lemmas_from_html(html), (LemmaList{"кі", "пес", "лі"}));
 }
 
 // Body decoding: the declared charset first, then what the bytes say, then UTF-8.

@@ -4,8 +4,10 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -162,6 +164,113 @@ HttpsServer::Handler HttpsServer::trickle(std::string body, int pieces,
     };
 }
 
+HttpsServer::Handler HttpsServer::drip(std::string body, int slow_bytes,
+                                       std::chrono::milliseconds pause) {
+    return [this, body = std::move(body), slow_bytes, pause](const httplib::Request&,
+                                                             httplib::Response& response) {
+        response.status = 200;
+        const auto slow = static_cast<std::size_t>(slow_bytes);
+        response.set_chunked_content_provider(
+            "text/html; charset=utf-8",
+            [this, body, slow, pause](size_t offset, httplib::DataSink& sink) {
+                if (offset >= body.size()) {
+                    sink.done();
+                    return true;
+                }
+                if (offset > 0 && offset <= slow && wait_for_stop(pause)) return false;
+                const std::size_t n = offset < slow ? 1 : body.size() - offset;
+                return sink.write(body.data() + offset, n);
+            });
+    };
+}
+
+HttpsServer::Handler HttpsServer::pause_mid_body(std::string body, std::size_t first,
+                                                 std::chrono::milliseconds pause) {
+    return [this, body = std::move(body), first, pause](const httplib::Request&,
+                                                        httplib::Response& response) {
+        response.status = 200;
+        response.set_chunked_content_provider(
+            "text/html; charset=utf-8",
+            [this, body, first, pause](size_t offset, httplib::DataSink& sink) {
+                if (offset >= body.size()) {
+                    sink.done();
+                    return true;
+                }
+                if (offset == 0) return sink.write(body.data(), std::min(first, body.size()));
+                if (wait_for_stop(pause)) return false;
+                return sink.write(body.data() + offset, body.size() - offset);
+            });
+    };
+}
+
+HttpsServer::Handler HttpsServer::endless_body(std::size_t limit) {
+    return [this, limit](const httplib::Request&, httplib::Response& response) {
+        response.status = 200;
+        response.set_chunked_content_provider(
+            "text/html; charset=utf-8", [this, limit](size_t offset, httplib::DataSink& sink) {
+                static const std::string filler = [] {
+                    std::string chunk = "<html><body>";
+                    while (chunk.size() < 64 * 1024) chunk += "<p>Значення слова.</p>\n";
+                    return chunk;
+                }();
+                if (offset >= limit) {
+                    sink.done();
+                    return true;
+                }
+                {
+                    std::lock_guard lock(mutex_);
+                    if (stopping_) return false;
+                }
+                if (!sink.write(filler.data(), filler.size())) return false;
+                endless_bytes_sent_ += filler.size();
+                return true;
+            });
+    };
+}
+
+std::size_t HttpsServer::endless_bytes_sent() const { return endless_bytes_sent_; }
+
+namespace {
+
+std::string gzip(const std::string& data) {
+    z_stream stream{};
+    // 15 + 16: a gzip wrapper rather than a zlib one.
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) !=
+        Z_OK)
+        throw std::runtime_error("deflateInit2 failed");
+    std::string out(deflateBound(&stream, data.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int result = deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    if (result != Z_STREAM_END) throw std::runtime_error("deflate failed");
+    return out;
+}
+
+}  // namespace
+
+HttpsServer::Handler HttpsServer::gzip_transfer_encoding(std::string body) {
+    auto compressed = std::make_shared<const std::string>(gzip(body));
+    return [compressed](const httplib::Request&, httplib::Response& response) {
+        response.status = 200;
+        // The chunked provider adds "Transfer-Encoding: chunked" after this
+        // header: together they read as "gzip, chunked".
+        response.set_header("Transfer-Encoding", "gzip");
+        response.set_chunked_content_provider(
+            "text/html; charset=utf-8", [compressed](size_t offset, httplib::DataSink& sink) {
+                if (offset >= compressed->size()) {
+                    sink.done();
+                    return true;
+                }
+                const std::size_t n = std::min<std::size_t>(64 * 1024, compressed->size() - offset);
+                return sink.write(compressed->data() + offset, n);
+            });
+    };
+}
+
 namespace {
 
 std::string html_escape(const std::string& text) {
@@ -257,6 +366,40 @@ void serve_dictionary(HttpsServer& server,
                              "text/html; charset=utf-8");
     });
 }
+
+PlainHttpServer::PlainHttpServer() = default;
+
+PlainHttpServer::~PlainHttpServer() {
+    server_.stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+void PlainHttpServer::serve(std::string body) {
+    server_.Get(".*", [this, body = std::move(body)](const httplib::Request&,
+                                                     httplib::Response& response) {
+        ++requests_;
+        response.set_content(body, "text/html; charset=utf-8");
+    });
+}
+
+void PlainHttpServer::start() {
+    server_.set_keep_alive_timeout(1);
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    if (port_ <= 0) throw std::runtime_error("cannot bind 127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!server_.is_running()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("the plain test server did not start");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+std::string PlainHttpServer::base_url() const {
+    return "http://127.0.0.1:" + std::to_string(port_);
+}
+
+int PlainHttpServer::requests() const { return requests_; }
 
 ClosedPort::ClosedPort() {
     socket_ = ::socket(AF_INET, SOCK_STREAM, 0);

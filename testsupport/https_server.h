@@ -7,6 +7,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -85,6 +86,27 @@ public:
     /// with `pause` between them: slow, but never silent for long.
     Handler trickle(std::string body, int pieces, std::chrono::milliseconds pause);
 
+    /// A handler that sends `body` (UTF-8 HTML, status 200) at once, except that
+    /// its first `slow_bytes` bytes go one at a time with `pause` between them:
+    /// slower than a byte a second, yet never silent for longer than `pause`.
+    Handler drip(std::string body, int slow_bytes, std::chrono::milliseconds pause);
+
+    /// A handler that sends the first `first` bytes of `body` (UTF-8 HTML,
+    /// status 200), then nothing for `pause`, then the rest.
+    Handler pause_mid_body(std::string body, std::size_t first, std::chrono::milliseconds pause);
+
+    /// A handler that sends status 200 and an HTML body without end: filler in
+    /// chunks until the client hangs up, the server stops, or `limit` bytes
+    /// (a safety stop, so no test can run forever) have gone out.
+    Handler endless_body(std::size_t limit);
+    /// How many body bytes endless_body() handlers have sent so far.
+    std::size_t endless_bytes_sent() const;
+
+    /// A handler that sends `body` (UTF-8 HTML, status 200) gzip-compressed
+    /// under "Transfer-Encoding: gzip, chunked", although the request never
+    /// offered to accept any compression.
+    Handler gzip_transfer_encoding(std::string body);
+
 private:
     void record(const httplib::Request& request);
     void stall();
@@ -97,7 +119,31 @@ private:
     mutable std::condition_variable stop_signal_;
     bool stopping_ = false;
     int expired_stalls_ = 0;
+    std::atomic<std::size_t> endless_bytes_sent_{0};
     std::vector<ReceivedRequest> requests_;
+};
+
+/// A plain-http server on 127.0.0.1 with an ephemeral port, for redirects
+/// that leave https. Counts what reaches it.
+class PlainHttpServer {
+public:
+    PlainHttpServer();
+    ~PlainHttpServer();
+    PlainHttpServer(const PlainHttpServer&) = delete;
+    PlainHttpServer& operator=(const PlainHttpServer&) = delete;
+
+    /// Answers every GET with `body` as text/html; charset=utf-8. Call before start().
+    void serve(std::string body);
+    void start();
+    /// http://127.0.0.1:PORT
+    std::string base_url() const;
+    int requests() const;
+
+private:
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+    std::atomic<int> requests_{0};
 };
 
 /// A canned dictionary: GET /index.php?swrd=W answers 200 text/html; charset=utf-8 with a

@@ -1,0 +1,247 @@
+// Saving a file where the target or the folder is unusual: a pipe without a
+// reader or whose reader goes away, a folder that takes no new file.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+#include <csignal>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "save_file.h"
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString OVERWRITTEN_NOTE = u"（元のファイルは上書きされ、書きかけの内容が残っています）"_s;
+
+QByteArray read_file(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+void write_file(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+#ifdef Q_OS_UNIX
+/// Makes `dir` refuse new entries while its files stay writable, for the
+/// object's life. Root is not held back by permissions, so for root the
+/// folder is made immutable instead.
+class FolderTakingNoNewFiles {
+public:
+    explicit FolderTakingNoNewFiles(const QString& dir) : path_(QFile::encodeName(dir)) {
+        if (::geteuid() != 0) {
+            ok_ = ::chmod(path_.constData(), 0555) == 0;
+            return;
+        }
+#ifdef Q_OS_LINUX
+        fd_ = ::open(path_.constData(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (fd_ >= 0 && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            ok_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+#endif
+    }
+    ~FolderTakingNoNewFiles() {
+        if (::geteuid() != 0) {
+            ::chmod(path_.constData(), 0755);
+            return;
+        }
+#ifdef Q_OS_LINUX
+        if (fd_ < 0) return;
+        int flags = 0;
+        if (ok_ && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_IMMUTABLE_FL;
+            ::ioctl(fd_, FS_IOC_SETFLAGS, &flags);
+        }
+        ::close(fd_);
+#endif
+    }
+    FolderTakingNoNewFiles(const FolderTakingNoNewFiles&) = delete;
+    FolderTakingNoNewFiles& operator=(const FolderTakingNoNewFiles&) = delete;
+
+    bool ok() const { return ok_; }
+
+private:
+    QByteArray path_;
+    int fd_ = -1;
+    bool ok_ = false;
+};
+
+/// Lets files grow to `bytes` at most for the object's life, so a write fails
+/// partway, as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit small = old_;
+        small.rlim_cur = bytes;
+        ok_ = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &old_); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    bool ok() const { return ok_; }
+
+private:
+    rlimit old_{};
+    bool ok_ = false;
+};
+#endif
+
+}  // namespace
+
+class SaveFileTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void pipe_without_reader_fails_at_once();
+    void reader_going_away_is_an_error();
+    void in_place_fallback_data();
+    void in_place_fallback();
+};
+
+void SaveFileTest::initTestCase() {
+#ifdef SIGPIPE
+    // As the program does at start: a reader that goes away is an error, not
+    // the end. Here, after Qt Test has put its own handler in place.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
+void SaveFileTest::pipe_without_reader_fails_at_once() {
+#ifndef Q_OS_UNIX
+    QSKIP("FIFOs are POSIX");
+#else
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(u"results.csv"_s);
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    auto save = std::async(std::launch::async,
+                           [&] { return lemma::write_whole_file(fifo, "input_form\r\n"); });
+    if (save.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Give the blocked open a reader so the test ends instead of hanging.
+        const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+        save.wait();
+        ::close(reader);
+        QFAIL("the save waited for a reader");
+    }
+    const auto error = save.get();
+    QVERIFY(error.has_value());
+    QVERIFY2(error->contains(u"No such device or address"_s), qPrintable(*error));
+#endif
+}
+
+void SaveFileTest::reader_going_away_is_an_error() {
+#ifndef Q_OS_UNIX
+    QSKIP("FIFOs are POSIX");
+#else
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(u"results.csv"_s);
+    const QByteArray name = QFile::encodeName(fifo);
+    QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    const int reader = ::open(name.constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    // The reader takes a little and hangs up while far more than a pipe's
+    // buffer is still to be written.
+    std::thread hang_up([reader] {
+        char buffer[1024];
+        for (int tries = 0; tries < 500 && ::read(reader, buffer, sizeof buffer) <= 0; ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ::close(reader);
+    });
+    const std::string bytes(4 * 1024 * 1024, 'x');
+    const auto error = lemma::write_whole_file(fifo, bytes);
+    hang_up.join();
+    QVERIFY(error.has_value());
+    QVERIFY2(error->contains(u"Broken pipe"_s), qPrintable(*error));
+#endif
+}
+
+void SaveFileTest::in_place_fallback_data() {
+    QTest::addColumn<bool>("folder_takes_new_files");
+    QTest::addColumn<bool>("write_fails");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("left_in_the_file");  // "previous", "new" or "fragment"
+    QTest::addColumn<bool>("says_overwritten");
+    QTest::newRow("temporary file, write fails") << true << true << false << u"previous"_s << false;
+    QTest::newRow("in place, write fails") << false << true << false << u"fragment"_s << true;
+    QTest::newRow("in place, write succeeds") << false << false << true << u"new"_s << false;
+}
+
+void SaveFileTest::in_place_fallback() {
+#ifndef Q_OS_UNIX
+    QSKIP("folder permissions and RLIMIT_FSIZE are POSIX");
+#else
+    QFETCH(bool, folder_takes_new_files);
+    QFETCH(bool, write_fails);
+    QFETCH(bool, saved);
+    QFETCH(QString, left_in_the_file);
+    QFETCH(bool, says_overwritten);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"results.csv"_s);
+    const QByteArray previous = "the user's earlier results\r\n";
+    write_file(path, previous);
+    const std::string bytes(1000, 'n');
+    constexpr rlim_t limit = 16;
+
+    std::optional<QString> error;
+    {
+        std::optional<FolderTakingNoNewFiles> refuse;
+        if (!folder_takes_new_files) {
+            refuse.emplace(dir.path());
+            if (!refuse->ok()) QSKIP("cannot make the folder refuse new files here");
+        }
+        std::optional<FileSizeLimit> size_limit;
+        if (write_fails) {
+            size_limit.emplace(limit);
+            QVERIFY(size_limit->ok());
+        }
+        error = lemma::write_whole_file(path, bytes);
+    }
+
+    QCOMPARE(!error.has_value(), saved);
+    if (error) {
+        QVERIFY2(!error->isEmpty() && !error->startsWith(u"（"_s), "the system's description first");
+        QCOMPARE(error->endsWith(OVERWRITTEN_NOTE), says_overwritten);
+    }
+    const QByteArray content = read_file(path);
+    if (left_in_the_file == u"previous"_s) QCOMPARE(content, previous);
+    if (left_in_the_file == u"new"_s) QCOMPARE(content, QByteArray::fromStdString(bytes));
+    if (left_in_the_file == u"fragment"_s)
+        QCOMPARE(content, QByteArray::fromStdString(bytes.substr(0, limit)));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"results.csv"_s});
+#endif
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    SaveFileTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "save_file_test.moc"
