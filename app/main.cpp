@@ -4,6 +4,7 @@
 
 #include "curl_global.h"
 #include "lemma_app.h"
+#include "qt_setup.h"
 
 int main(int argc, char** argv) {
     const lemma::CurlGlobal curl;
@@ -12,6 +13,8 @@ int main(int argc, char** argv) {
     QApplication app(qt_argc, argv);
     QApplication::setApplicationName(QStringLiteral("uk-lemma"));
     QApplication::setDesktopFileName(QStringLiteral("io.github.uklemma.UkLemma"));
+    lemma::install_qt_translations(app);
+    const lemma::TransientQtSettings qt_settings;
 
     QMainWindow root;
     const lemma::LemmaApp lemma_app(&root);
