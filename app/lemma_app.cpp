@@ -94,8 +94,8 @@ LemmaApp::Pause LemmaApp::thread_sleep() {
     return [](std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); };
 }
 
-LemmaApp::LemmaApp(QMainWindow* root, PlatformProfile profile)
-    : LemmaApp(root, profile, dictionary_lookup(profile), thread_sleep()) {}
+LemmaApp::LemmaApp(QMainWindow* root_window, PlatformProfile platform)
+    : LemmaApp(root_window, platform, dictionary_lookup(platform), thread_sleep()) {}
 
 LemmaApp::LemmaApp(QMainWindow* root_window, PlatformProfile platform, Lookup lookup, Pause pause)
     : root(root_window),
