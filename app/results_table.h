@@ -35,8 +35,9 @@ public:
 
     /// Sets each column to the widest of its heading (plus PAD_HEAD) and its
     /// cells (plus PAD_CELL), all measured with `font_tree`, at least MIN_W, and
-    /// at least LEMMA_MIN_W for the lemma column. Every cell is measured again
-    /// on every call; nothing is kept from one call to the next.
+    /// at least LEMMA_MIN_W for the lemma column. Every call measures the texts
+    /// of every cell again (a text repeated within the call, once); nothing is
+    /// kept from one call to the next.
     void fit_columns();
 
     /// The row whose lemma cell (the second displayed column) is under `pos`,
