@@ -1,7 +1,6 @@
 #include "results_table.h"
 
 #include <QFontMetrics>
-#include <QHash>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
@@ -111,17 +110,26 @@ void ResultsTable::fit_columns() {
     ++fit_count_;
     const QFontMetrics metrics(font_tree);
     const int rows = topLevelItemCount();
-    // Every call goes through every cell again. A text met again within the
-    // same call (the count and status columns hold a handful of values) reuses
-    // the width measured for it earlier in that call: the same number, for a
-    // quarter fewer instructions at 1,000 rows. Nothing is kept for the next call.
-    QHash<QString, int> measured;
-    auto width_of = [&](const QString& text) {
-        auto it = measured.constFind(text);
-        if (it == measured.constEnd()) it = measured.insert(text, metrics.horizontalAdvance(text));
-        return *it;
+    // Every call goes through every cell again. A column's text that equals
+    // one of the last few met in that column (the count and status columns hold
+    // a handful of values) reuses the width measured for it moments ago in
+    // this call: the same number, for a quarter fewer instructions at 1,000
+    // rows. Nothing is kept for the next call.
+    struct Recent {
+        QString text;
+        int width = 0;
     };
     for (int column = 0; column < COLUMN_COUNT; ++column) {
+        std::array<Recent, 4> recent{};
+        std::size_t next = 0;
+        auto width_of = [&](const QString& text) {
+            for (const Recent& r : recent)
+                if (r.text.size() == text.size() && !r.text.isNull() && r.text == text) return r.width;
+            const int width = metrics.horizontalAdvance(text);
+            recent[next] = {text, width};
+            next = (next + 1) % recent.size();
+            return width;
+        };
         // Measured with the 18-point row font, although headings are drawn bold at 16.
         int width = width_of(headerItem()->text(column)) + PAD_HEAD;
         for (int row = 0; row < rows; ++row)
