@@ -103,7 +103,8 @@ LemmaApp::LemmaApp(QMainWindow* root_window, PlatformProfile platform, Lookup lo
       fonts(profile),
       lookup_(std::move(lookup)),
       pause_(std::move(pause)) {
-    root->setWindowTitle(u"ウクライナ語 変化形→原形 変換アプリ（%1）- 同音異義語対応 / macOS"_s.arg(qs(DICT_SITE)));
+    root->setWindowTitle(
+        u"ウクライナ語 変化形→原形 変換アプリ（%1）- 同音異義語対応 / macOS"_s.arg(qs(DICT_SITE)));
     root->setWindowIcon(QIcon(u":/icons/uk-lemma.png"_s));
     root->resize(1100, 600);
     root->setMinimumSize(820, 420);
@@ -134,7 +135,8 @@ QGroupBox* LemmaApp::_build_single_area() {
     frame->setFont(fonts.FONT12);
 
     auto* in_label = caption(u"変化形を入力:"_s, fonts.FONT12, u"entry_label"_s);
-    entry = field(16, fonts.FONT20, u"entry"_s, u"変化形"_s, u"原形を調べるウクライナ語の単語"_s, in_label);
+    entry = field(16, fonts.FONT20, u"entry"_s, u"変化形"_s, u"原形を調べるウクライナ語の単語"_s,
+                  in_label);
     auto* fetch = button(u"原形取得（↩ / ⌘↩）"_s, fonts.FONT11, u"fetch_button"_s,
                          u"入力した単語の原形を辞書で調べる"_s);
     auto* paste = button(u"貼り付け→取得（⌘V）"_s, fonts.FONT11, u"paste_fetch_button"_s,
@@ -142,7 +144,8 @@ QGroupBox* LemmaApp::_build_single_area() {
     auto* out_label = caption(u"原形:"_s, fonts.FONT12, u"out_label"_s);
     out_entry = field(18, fonts.FONT20, u"out_entry"_s, u"原形"_s,
                       u"辞書から取得した原形（複数は / 区切り）"_s, out_label);
-    auto* copy = button(u"コピー（⌘C）"_s, fonts.FONT11, u"copy_button"_s, u"原形をクリップボードにコピーする"_s);
+    auto* copy = button(u"コピー（⌘C）"_s, fonts.FONT11, u"copy_button"_s,
+                        u"原形をクリップボードにコピーする"_s);
 
     auto* grid = new NaturalShareGrid(frame);
     grid->setContentsMargins(8, 8, 8, 8);
@@ -234,7 +237,8 @@ QWidget* LemmaApp::_build_results_pane() {
     tree = new ResultsTable(profile, fonts);
     tree->setObjectName(u"tree"_s);
     tree->setAccessibleName(u"結果"_s);
-    tree->setAccessibleDescription(u"変化形、原形、候補数、ステータスの表。原形のセルをダブルクリックでコピー"_s);
+    tree->setAccessibleDescription(
+        u"変化形、原形、候補数、ステータスの表。原形のセルをダブルクリックでコピー"_s);
 
     auto* pane = new QWidget;
     pane->setObjectName(u"results_pane"_s);
@@ -268,7 +272,8 @@ void LemmaApp::_attach_handlers() {
     tree->viewport()->installEventFilter(new EventFilter(&life_, [this](QObject*, QEvent* event) {
         if (event->type() == QEvent::MouseButtonDblClick) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::LeftButton) on_tree_double_click(mouse->position().toPoint());
+            if (mouse->button() == Qt::LeftButton)
+                on_tree_double_click(mouse->position().toPoint());
         }
         return false;
     }));
@@ -347,7 +352,8 @@ void LemmaApp::on_fetch_single(QKeyEvent* /*event*/) {
         }
         const LemmaList lemmas = lookup_(q);
         if (lemmas.empty()) {
-            _message(Notice::Error, u"原形を取得できませんでした（未登録語・ページ構造変更など）。"_s);
+            _message(Notice::Error,
+                     u"原形を取得できませんでした（未登録語・ページ構造変更など）。"_s);
             set_var_out(QString());
             return;
         }
@@ -423,7 +429,8 @@ void LemmaApp::on_tree_double_click(const QPoint& pos) {
             // The second value; empty when the row has none.
             const QString text = item->text(ResultsTable::LEMMA_COLUMN);
             if (text.isEmpty()) return;
-            tree->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            tree->setCurrentItem(item, 0,
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             tree->setFocus();
             _copy_to_clipboard_and_flush(text);
             set_status(u"原形をコピー: %1"_s.arg(text));
@@ -466,7 +473,9 @@ void LemmaApp::batch_convert() {
 
         // Redraw between words, but leave clicks and key presses queued until
         // the run is over: a run cannot be interrupted.
-        const auto redraw = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+        const auto redraw = [] {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        };
         set_status(u"一括変換中…（%1語）"_s.arg(n));
         redraw();
 
@@ -490,11 +499,12 @@ void LemmaApp::batch_convert() {
 void LemmaApp::save_csv() {
     _guarded("save_csv", [this] {
         if (results.empty()) {
-            _message(Notice::Information, u"保存する結果がありません。一括変換を実行してください。"_s);
+            _message(Notice::Information,
+                     u"保存する結果がありません。一括変換を実行してください。"_s);
             return;
         }
-        const QString proposed =
-            u"results_lemmas_%1.csv"_s.arg(QDateTime::currentDateTime().toString(u"yyyyMMdd_HHmmss"_s));
+        const QString stamp = QDateTime::currentDateTime().toString(u"yyyyMMdd_HHmmss"_s);
+        const QString proposed = u"results_lemmas_%1.csv"_s.arg(stamp);
         // The platform's own panel where there is one (macOS, Windows, desktops
         // with a platform theme); Qt's widget dialog elsewhere. Both keep the
         // title, the proposed name, the default suffix, the filters and the

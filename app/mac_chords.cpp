@@ -24,8 +24,8 @@ bool ChordRouter::eventFilter(QObject* receiver, QEvent* event) {
     const auto found = bindings_.find(key->key());
     if (found == bindings_.end()) return false;
     const Binding& binding = found->second;
-    if (binding.handles_itself != nullptr &&
-        (receiver == binding.handles_itself || QApplication::focusWidget() == binding.handles_itself))
+    const QWidget* itself = binding.handles_itself;
+    if (itself != nullptr && (receiver == itself || QApplication::focusWidget() == itself))
         return false;
     auto* widget = qobject_cast<QWidget*>(receiver);
     if (widget == nullptr || widget->window() != window_ || key->isAutoRepeat()) return false;

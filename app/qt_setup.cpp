@@ -21,7 +21,8 @@ QTranslator* install_qt_translations(QCoreApplication& app, const QStringList& f
     const QLocale japanese(QLocale::Japanese, QLocale::Japan);
     for (const QString& folder : folders) {
         auto* translator = new QTranslator(&app);
-        if (translator->load(japanese, u"qtbase"_s, u"_"_s, folder) && QCoreApplication::installTranslator(translator))
+        if (translator->load(japanese, u"qtbase"_s, u"_"_s, folder) &&
+            QCoreApplication::installTranslator(translator))
             return translator;
         delete translator;
     }
@@ -29,9 +30,12 @@ QTranslator* install_qt_translations(QCoreApplication& app, const QStringList& f
 }
 
 TransientQtSettings::TransientQtSettings() {
-    if (folder_.isValid()) QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder_.path());
+    if (folder_.isValid())
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder_.path());
 }
 
-QString TransientQtSettings::folder() const { return folder_.isValid() ? folder_.path() : QString(); }
+QString TransientQtSettings::folder() const {
+    return folder_.isValid() ? folder_.path() : QString();
+}
 
 }  // namespace lemma

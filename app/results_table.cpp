@@ -49,7 +49,8 @@ protected:
 /// Draws every row at the same fixed height, whatever its font asks for.
 class FixedRowHeightDelegate : public QStyledItemDelegate {
 public:
-    FixedRowHeightDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
+    FixedRowHeightDelegate(int height, QObject* parent)
+        : QStyledItemDelegate(parent), height_(height) {}
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize hint = QStyledItemDelegate::sizeHint(option, index);
         hint.setHeight(height_);
@@ -100,8 +101,10 @@ ResultsTable::ResultsTable(const PlatformProfile& profile, const FontSet& fonts,
 }
 
 void ResultsTable::append_row(const BatchResult& result) {
-    auto* item = new QTreeWidgetItem(QStringList{qs(result.input_form), qs(lemma_display_text(result.lemmas)),
-                                                 QString::number(result.lemmas.size()), qs(result.status)});
+    auto* item = new QTreeWidgetItem(QStringList{qs(result.input_form),
+                                                 qs(lemma_display_text(result.lemmas)),
+                                                 QString::number(result.lemmas.size()),
+                                                 qs(result.status)});
     for (int c = 0; c < COLUMN_COUNT; ++c) item->setTextAlignment(c, column_at(c).alignment);
     addTopLevelItem(item);
 }
@@ -124,7 +127,8 @@ void ResultsTable::fit_columns() {
         std::size_t next = 0;
         auto width_of = [&](const QString& text) {
             for (const Recent& r : recent)
-                if (r.text.size() == text.size() && !r.text.isNull() && r.text == text) return r.width;
+                if (!r.text.isNull() && r.text.size() == text.size() && r.text == text)
+                    return r.width;
             const int width = metrics.horizontalAdvance(text);
             recent[next] = {text, width};
             next = (next + 1) % recent.size();
