@@ -17,8 +17,12 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
+#ifdef Q_OS_WIN
+#include <io.h>  // dup, dup2, close
+#else
+#include <unistd.h>
+#endif
 
 #include "dictionary.h"
 #include "lemma_app.h"

@@ -9,20 +9,33 @@
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QMenu>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QTreeWidget>
 #include <qpa/qwindowsysteminterface.h>
 
 #include <csignal>
 #include <memory>
+#include <stdexcept>
+#include <utility>
+#ifdef Q_OS_UNIX
 #include <sys/resource.h>
+#endif
 
 #include "app_test_support.h"
 #include "csv.h"
 #include "curl_global.h"
+#include "event_filter.h"
 #include "https_server.h"
 #include "lemma_app.h"
+#include "qt_setup.h"
 
 using lemma::LemmaApp;
 using lemma::LemmaList;
@@ -34,6 +47,9 @@ using lemma::testing::u;
 using Window = lemma::testing::TestWindow;
 
 namespace {
+
+/// Where Qt's own settings go during this run, as in the program.
+const lemma::TransientQtSettings* qt_settings = nullptr;
 
 std::string read_file(const QString& path) {
     QFile f(path);
@@ -54,6 +70,8 @@ struct SaveDialogAnswer {
     QString proposed{};
     QString suffix{};
     QStringList filters{};
+    bool widget_dialog_forced = true;
+    QStringList texts{};  // the dialog's labels and buttons
     bool cancel = false;
     QTemporaryDir empty_folder{};
 
@@ -65,6 +83,9 @@ struct SaveDialogAnswer {
             proposed = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
             suffix = dialog->defaultSuffix();
             filters = dialog->nameFilters();
+            widget_dialog_forced = dialog->testOption(QFileDialog::DontUseNativeDialog);
+            for (auto* label : dialog->findChildren<QLabel*>()) texts << label->text();
+            for (auto* button : dialog->findChild<QDialogButtonBox*>()->buttons()) texts << button->text();
             if (cancel) {
                 dialog->reject();
                 return;
@@ -115,8 +136,12 @@ private slots:
     void paste_to_multiline_data();
     void paste_to_multiline();
     void paste_to_multiline_without_clipboard_text();
+    void paste_to_multiline_shows_the_end();
 
     void save_without_results_shows_information_only();
+    void save_dialog_is_left_to_the_platform_and_persists_nothing();
+    void qt_texts_are_japanese_whatever_the_locale();
+    void qt_catalogue_is_found_beside_the_program_or_missing();
     void save_writes_the_file_and_reports_its_path();
     void save_adds_the_default_extension();
     void save_cancelled_writes_and_shows_nothing();
@@ -130,6 +155,7 @@ private slots:
     void paste_chord_in_batch_box_pastes_then_looks_up();
     void copy_chord_with_selection_copies_then_runs_copy_lemma();
     void return_chord_in_input_field_sends_one_request();
+    void failed_focus_chord_ends_only_its_action();
     void no_shortcuts_on_other_platforms();
 };
 
@@ -294,6 +320,26 @@ void BatchTest::paste_to_multiline_without_clipboard_text() {
     QCOMPARE(w.app->txt_in->toPlainText(), u("кіт"));
 }
 
+void BatchTest::paste_to_multiline_shows_the_end() {
+    Window w;
+    w.show();
+    QStringList lines;
+    for (int i = 1; i <= 60; ++i) lines << u("слово%1").arg(i);
+    w.app->txt_in->setPlainText(lines.join(u'\n'));  // the user's text cursor on line 1
+    QCOMPARE(w.app->txt_in->textCursor().position(), 0);
+    QGuiApplication::clipboard()->setText(u("пес"));
+    w.app->paste_to_multiline();
+    QVERIFY(w.app->txt_in->toPlainText().endsWith(u("слово60\nпес\n")));
+    QTRY_COMPARE(w.app->txt_in->verticalScrollBar()->value(), w.app->txt_in->verticalScrollBar()->maximum());
+    QVERIFY(w.app->txt_in->verticalScrollBar()->maximum() > 0);
+    // The pasted word's line is in view.
+    QTextCursor pasted(w.app->txt_in->document());
+    pasted.movePosition(QTextCursor::End);
+    pasted.movePosition(QTextCursor::PreviousBlock);
+    QVERIFY(w.app->txt_in->viewport()->rect().contains(w.app->txt_in->cursorRect(pasted)));
+    QCOMPARE(w.app->txt_in->textCursor().position(), 0);
+}
+
 // ---------------------------------------------------------------- CSV save
 
 void BatchTest::save_without_results_shows_information_only() {
@@ -303,6 +349,70 @@ void BatchTest::save_without_results_shows_information_only() {
     QCOMPARE(seen[0].title, u("情報"));
     QCOMPARE(seen[0].text, u("保存する結果がありません。一括変換を実行してください。"));
     QCOMPARE(seen[0].icon, QMessageBox::Information);
+}
+
+void BatchTest::save_dialog_is_left_to_the_platform_and_persists_nothing() {
+    Window w;
+    run_small_batch(w);
+    const QString qt_project = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+                                   .filePath(u("QtProject.conf"));
+    QFile::remove(qt_project);
+    QTemporaryDir dir;
+    SaveDialogAnswer answer{.path = dir.filePath("out.csv")};
+    run_with_dialogs([&] { w.app->save_csv(); }, {answer.handler()});
+    QVERIFY(QFileInfo::exists(answer.path));
+    // Qt offers its own dialog only where the platform has none (as here).
+    QVERIFY(!answer.widget_dialog_forced);
+    // What Qt's dialog remembers went to this run's folder, not the user's settings.
+    QVERIFY2(!QFileInfo::exists(qt_project), qPrintable(qt_project));
+    QVERIFY(qt_settings != nullptr && !qt_settings->folder().isEmpty());
+    QVERIFY(QFileInfo::exists(QDir(qt_settings->folder()).filePath(u("QtProject.conf"))));
+}
+
+void BatchTest::qt_texts_are_japanese_whatever_the_locale() {
+    // The tests run under whatever locale the machine has (LANG=C here).
+    QTranslator* translator = lemma::install_qt_translations(*QCoreApplication::instance());
+    QVERIFY2(translator != nullptr, "qtbase_ja.qm in Qt's translations folder (qt6-translations-l10n)");
+    Window w;
+    run_small_batch(w);
+    SaveDialogAnswer answer{.cancel = true};
+    run_with_dialogs([&] { w.app->save_csv(); }, {answer.handler()});
+    const std::unique_ptr<QMenu> menu(w.app->entry->createStandardContextMenu());
+    QStringList menu_texts;
+    for (const QAction* action : menu->actions()) menu_texts << action->text();
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+
+    const QString dialog = answer.texts.join(u'|');
+    for (const char* text : {"ファイル名", "ファイルの種類", "保存", "キャンセル"})
+        QVERIFY2(dialog.contains(u(text)), qPrintable(dialog));
+    const QString menu_joined = menu_texts.join(u'|');
+    for (const char* text : {"元に戻す", "切り取り", "コピー", "貼り付け", "すべてを選択"})
+        QVERIFY2(menu_joined.contains(u(text)), qPrintable(menu_joined));
+    QVERIFY2(!dialog.contains(u("Cancel")), qPrintable(dialog));
+}
+
+void BatchTest::qt_catalogue_is_found_beside_the_program_or_missing() {
+    // The second folder is where a Windows zip keeps it, beside the program.
+    const QStringList folders = lemma::qt_translation_folders();
+    QCOMPARE(folders.value(0), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    QCOMPARE(folders.value(1), QDir(QCoreApplication::applicationDirPath()).filePath(u("translations")));
+
+    QTemporaryDir empty;
+    QTemporaryDir beside;
+    QVERIFY(QFile::copy(QDir(folders.value(0)).filePath(u("qtbase_ja.qm")), beside.filePath(u("qtbase_ja.qm"))));
+    const QString missing = empty.filePath(u("no such folder"));
+    QTranslator* translator =
+        lemma::install_qt_translations(*QCoreApplication::instance(), {missing, empty.path(), beside.path()});
+    QVERIFY(translator != nullptr);
+    QCOMPARE(QDir(translator->filePath()).absolutePath(), QDir(beside.filePath(u("qtbase_ja.qm"))).absolutePath());
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), u("キャンセル"));
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+
+    // No catalogue anywhere: nothing installed, Qt's texts stay English.
+    QCOMPARE(lemma::install_qt_translations(*QCoreApplication::instance(), {missing, empty.path()}), nullptr);
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), u("Cancel"));
 }
 
 void BatchTest::save_writes_the_file_and_reports_its_path() {
@@ -376,6 +486,9 @@ void BatchTest::save_failure_data() {
 void BatchTest::save_failure() {
     QFETCH(QString, kind);
     QFETCH(QString, reason);
+#ifndef Q_OS_UNIX
+    QSKIP("needs /dev/full and /proc");
+#else
     Window w;
     run_small_batch(w);
     QTemporaryDir dir;
@@ -398,9 +511,13 @@ void BatchTest::save_failure() {
     // The device is still the device: nothing was renamed over it.
     QVERIFY(QFileInfo("/dev/full").exists() && !QFileInfo("/dev/full").isFile());
     if (kind == "full") QVERIFY(QFileInfo(path).isSymLink());
+#endif
 }
 
 void BatchTest::failed_write_leaves_the_old_file_whole() {
+#ifndef Q_OS_UNIX
+    QSKIP("needs a file size limit (RLIMIT_FSIZE)");
+#else
     Window w;
     run_small_batch(w);
     QTemporaryDir dir;
@@ -426,6 +543,7 @@ void BatchTest::failed_write_leaves_the_old_file_whole() {
     QCOMPARE(read_file(path), previous);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"results.csv"});
     QCOMPARE(w.app->results.size(), std::size_t{3});
+#endif
 }
 
 // ---------------------------------------------------------------- shortcuts
@@ -482,6 +600,10 @@ void BatchTest::shortcuts_on_mac_profile() {
     if (expect == "focus entry") {
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.app->entry));
         QCOMPARE(w.fake->asked.size(), std::size_t{0});
+        // Only the focus moves: the next key press adds to the text.
+        QVERIFY(!w.app->entry->hasSelectedText());
+        QTest::keyClick(w.app->entry, Qt::Key_X);
+        QCOMPARE(w.app->var_in(), u("котаx"));
     } else if (expect == "save information") {
         QCOMPARE(seen.size(), std::size_t{1});
         QCOMPARE(seen[0].text, u("保存する結果がありません。一括変換を実行してください。"));
@@ -563,6 +685,35 @@ void BatchTest::return_chord_in_input_field_sends_one_request() {
     QCOMPARE(w.app->var_out(), u("кіт"));
 }
 
+void BatchTest::failed_focus_chord_ends_only_its_action() {
+    Window w(PlatformProfile::mac());
+    w.show();
+    w.app->txt_in->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.app->txt_in));
+    // Moving the focus runs the field's own code, which fails once here.
+    bool fail = true;
+    lemma::EventFilter failing_focus(nullptr, [&](QObject*, QEvent* event) {
+        if (event->type() == QEvent::FocusIn && std::exchange(fail, false))
+            throw std::runtime_error("focus could not move");
+        return false;
+    });
+    w.app->entry->installEventFilter(&failing_focus);
+    std::string err;
+    {
+        lemma::testing::StdoutCapture capture(2);
+        QTest::keyClick(w.app->txt_in, Qt::Key_L, Qt::ControlModifier);
+        err = capture.text();
+    }
+    QVERIFY2(err.find("focus_entry: focus could not move") != std::string::npos, err.c_str());
+    // The window goes on: the next chord works.
+    w.root->activateWindow();
+    w.app->txt_in->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.app->txt_in));
+    QTest::keyClick(w.app->txt_in, Qt::Key_L, Qt::ControlModifier);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.app->entry));
+    w.app->entry->removeEventFilter(&failing_focus);
+}
+
 void BatchTest::no_shortcuts_on_other_platforms() {
     Window w(PlatformProfile::other(), {{"кота", {"кіт"}}, {"пса", {"пес"}}});
     w.show();
@@ -586,6 +737,8 @@ void BatchTest::no_shortcuts_on_other_platforms() {
 int main(int argc, char** argv) {
     const lemma::CurlGlobal curl;
     QApplication app(argc, argv);
+    const lemma::TransientQtSettings settings;
+    qt_settings = &settings;
     BatchTest test;
     return QTest::qExec(&test, argc, argv);
 }

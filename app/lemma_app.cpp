@@ -5,11 +5,8 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QFileDialog>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHash>
 #include <QIcon>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
@@ -22,39 +19,27 @@
 #include <QTextCursor>
 #include <QTimer>
 
-#include <array>
 #include <exception>
 #include <iostream>
 #include <thread>
 
 #include "csv.h"
 #include "event_filter.h"
+#include "layouts.h"
+#include "mac_chords.h"
 #include "query_word.h"
 #include "save_file.h"
 #include "widgets.h"
 
 namespace lemma {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString qs(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
-
-struct ColumnSpec {
-    const char* id;
-    const char* heading;
-    int initial_width;
-    Qt::Alignment alignment;
-};
-
-constexpr std::array<ColumnSpec, 4> COLUMNS{{
-    {"input", "入力（変化形）", 120, Qt::AlignLeft | Qt::AlignVCenter},
-    {"lemma", "原形", 180, Qt::AlignLeft | Qt::AlignVCenter},
-    {"count", "候補数", 60, Qt::AlignCenter},
-    {"status", "ステータス", 100, Qt::AlignCenter},
-}};
-constexpr int LEMMA_COLUMN = 1;
 
 /// `widget` in a box with the given margins around it, placed by `alignment`
 /// (no alignment: it fills the box).
@@ -67,17 +52,18 @@ QBoxLayout* padded(QWidget* widget, int left, int top, int right, int bottom,
     return box;
 }
 
-QLabel* caption(const QString& text, const QFont& font, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+QLabel* caption(const QString& text, const QFont& font, const QString& object_name) {
+    auto* label = new QLabel(text);
     label->setFont(font);
+    label->setObjectName(object_name);
     return label;
 }
 
-QPushButton* button(const QString& text, const QFont& font, const char* object_name,
-                    const QString& description, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
+QPushButton* button(const QString& text, const QFont& font, const QString& object_name,
+                    const QString& description) {
+    auto* b = new QPushButton(text);
     b->setFont(font);
-    b->setObjectName(QLatin1String(object_name));
+    b->setObjectName(object_name);
     b->setAccessibleName(text);
     b->setAccessibleDescription(description);
     return b;
@@ -85,18 +71,16 @@ QPushButton* button(const QString& text, const QFont& font, const char* object_n
 
 /// A single-line field `chars` average characters wide, named for tests and
 /// screen readers, with its caption label as buddy.
-QLineEdit* field(int chars, const QFont& font, const char* object_name, const QString& name,
-                 const QString& description, QLabel* label, QWidget* parent) {
-    auto* f = new CharWidthLineEdit(chars, parent);
+QLineEdit* field(int chars, const QFont& font, const QString& object_name, const QString& name,
+                 const QString& description, QLabel* label) {
+    auto* f = new CharWidthLineEdit(chars, nullptr);
     f->setFont(font);
-    f->setObjectName(QLatin1String(object_name));
+    f->setObjectName(object_name);
     f->setAccessibleName(name);
     f->setAccessibleDescription(description);
     label->setBuddy(f);
     return f;
 }
-
-QString format_count(std::size_t n) { return QString::number(static_cast<qulonglong>(n)); }
 
 }  // namespace
 
@@ -110,8 +94,8 @@ LemmaApp::Pause LemmaApp::thread_sleep() {
     return [](std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); };
 }
 
-LemmaApp::LemmaApp(QMainWindow* root, PlatformProfile profile)
-    : LemmaApp(root, profile, dictionary_lookup(profile), thread_sleep()) {}
+LemmaApp::LemmaApp(QMainWindow* root_window, PlatformProfile platform)
+    : LemmaApp(root_window, platform, dictionary_lookup(platform), thread_sleep()) {}
 
 LemmaApp::LemmaApp(QMainWindow* root_window, PlatformProfile platform, Lookup lookup, Pause pause)
     : root(root_window),
@@ -119,24 +103,24 @@ LemmaApp::LemmaApp(QMainWindow* root_window, PlatformProfile platform, Lookup lo
       fonts(profile),
       lookup_(std::move(lookup)),
       pause_(std::move(pause)) {
-    root->setWindowTitle(QStringLiteral("ウクライナ語 変化形→原形 変換アプリ（") + qs(DICT_SITE) +
-                         QStringLiteral("）- 同音異義語対応 / macOS"));
-    root->setWindowIcon(QIcon(QStringLiteral(":/icons/uk-lemma.png")));
+    root->setWindowTitle(
+        u"ウクライナ語 変化形→原形 変換アプリ（%1）- 同音異義語対応 / macOS"_s.arg(qs(DICT_SITE)));
+    root->setWindowIcon(QIcon(u":/icons/uk-lemma.png"_s));
     root->resize(1100, 600);
     root->setMinimumSize(820, 420);
     // The macOS scaling of 1.5 pixels per point is part of the profile's fonts.
 
-    auto* central = new QWidget(root);
-    central->setObjectName(QStringLiteral("central"));
-    auto* column = new QVBoxLayout(central);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* central = new QWidget;
+    central->setObjectName(u"central"_s);
+    auto* areas = new QVBoxLayout(central);
+    areas->setContentsMargins(0, 0, 0, 0);
+    areas->setSpacing(0);
+    areas->addLayout(padded(_build_single_area(), 8, 6, 8, 6));
+    areas->addLayout(padded(_build_batch_area(), 8, 6, 8, 6), 1);
+    QTimer::singleShot(SASH_DELAY, &life_, [this] { _center_sash_once(); });
+    areas->addLayout(padded(_build_status_line(), 10, 0, 10, 6));
     root->setCentralWidget(central);
 
-    _build_single_area();
-    _build_batch_area();
-    QTimer::singleShot(SASH_DELAY, &life_, [this] { _center_sash_once(); });
-    _build_status_line();
     _attach_handlers();
     if (profile.shortcuts) _attach_shortcuts();
 }
@@ -145,34 +129,27 @@ LemmaApp::~LemmaApp() = default;
 
 // ---------------------------------------------------------------- layout
 
-void LemmaApp::_build_single_area() {
-    auto* central = root->centralWidget();
-    auto* frame = new QGroupBox(QStringLiteral("単発変換"), central);
-    frame->setObjectName(QStringLiteral("single_frame"));
+QGroupBox* LemmaApp::_build_single_area() {
+    auto* frame = new QGroupBox(u"単発変換"_s);
+    frame->setObjectName(u"single_frame"_s);
     frame->setFont(fonts.FONT12);
-    auto* grid = new QGridLayout(frame);
+
+    auto* in_label = caption(u"変化形を入力:"_s, fonts.FONT12, u"entry_label"_s);
+    entry = field(16, fonts.FONT20, u"entry"_s, u"変化形"_s, u"原形を調べるウクライナ語の単語"_s,
+                  in_label);
+    auto* fetch = button(u"原形取得（↩ / ⌘↩）"_s, fonts.FONT11, u"fetch_button"_s,
+                         u"入力した単語の原形を辞書で調べる"_s);
+    auto* paste = button(u"貼り付け→取得（⌘V）"_s, fonts.FONT11, u"paste_fetch_button"_s,
+                         u"クリップボードの単語を入力して原形を調べる"_s);
+    auto* out_label = caption(u"原形:"_s, fonts.FONT12, u"out_label"_s);
+    out_entry = field(18, fonts.FONT20, u"out_entry"_s, u"原形"_s,
+                      u"辞書から取得した原形（複数は / 区切り）"_s, out_label);
+    auto* copy = button(u"コピー（⌘C）"_s, fonts.FONT11, u"copy_button"_s,
+                        u"原形をクリップボードにコピーする"_s);
+
+    auto* grid = new NaturalShareGrid(frame);
     grid->setContentsMargins(8, 8, 8, 8);
     grid->setSpacing(0);
-
-    auto* in_label = caption(QStringLiteral("変化形を入力:"), fonts.FONT12, frame);
-    in_label->setObjectName(QStringLiteral("entry_label"));
-
-    entry = field(16, fonts.FONT20, "entry", QStringLiteral("変化形"),
-                  QStringLiteral("原形を調べるウクライナ語の単語"), in_label, frame);
-
-    auto* fetch = button(QStringLiteral("原形取得（↩ / ⌘↩）"), fonts.FONT11, "fetch_button",
-                         QStringLiteral("入力した単語の原形を辞書で調べる"), frame);
-    auto* paste = button(QStringLiteral("貼り付け→取得（⌘V）"), fonts.FONT11, "paste_fetch_button",
-                         QStringLiteral("クリップボードの単語を入力して原形を調べる"), frame);
-
-    auto* out_label = caption(QStringLiteral("原形:"), fonts.FONT12, frame);
-    out_label->setObjectName(QStringLiteral("out_label"));
-    out_entry = field(18, fonts.FONT20, "out_entry", QStringLiteral("原形"),
-                      QStringLiteral("辞書から取得した原形（複数は / 区切り）"), out_label, frame);
-
-    auto* copy = button(QStringLiteral("コピー（⌘C）"), fonts.FONT11, "copy_button",
-                        QStringLiteral("原形をクリップボードにコピーする"), frame);
-
     const Qt::Alignment start = Qt::AlignLeft | Qt::AlignVCenter;
     const Qt::Alignment end = Qt::AlignRight | Qt::AlignVCenter;
     grid->addLayout(padded(in_label, 4, 0, 6, 0, start), 0, 0);
@@ -182,71 +159,70 @@ void LemmaApp::_build_single_area() {
     grid->addLayout(padded(out_label, 12, 0, 6, 0, end), 0, 4);
     grid->addLayout(padded(out_entry, 4, 0, 4, 0), 0, 5);
     grid->addLayout(padded(copy, 4, 0, 4, 0, end), 0, 6);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(5, 1);
+    // The two fields start from their requested widths and take equal parts of
+    // any extra (or missing) width, so they stay two characters apart.
+    grid->share_extra_width({1, 5});
 
     QObject::connect(fetch, &QPushButton::clicked, &life_, [this] { on_fetch_single(); });
     QObject::connect(paste, &QPushButton::clicked, &life_, [this] { paste_and_fetch_single(); });
     QObject::connect(copy, &QPushButton::clicked, &life_, [this] { copy_lemma(); });
-
-    static_cast<QBoxLayout*>(central->layout())->addLayout(padded(frame, 8, 6, 8, 6));
+    return frame;
 }
 
-void LemmaApp::_build_batch_area() {
-    auto* central = root->centralWidget();
-    auto* frame = new QGroupBox(QStringLiteral("一括変換（行ごとに1語）"), central);
-    frame->setObjectName(QStringLiteral("batch_frame"));
+QGroupBox* LemmaApp::_build_batch_area() {
+    auto* frame = new QGroupBox(u"一括変換（行ごとに1語）"_s);
+    frame->setObjectName(u"batch_frame"_s);
     frame->setFont(fonts.FONT12);
+
+    pw = new QSplitter(Qt::Horizontal);
+    pw->setObjectName(u"pw"_s);
+    pw->setHandleWidth(6);
+    pw->setChildrenCollapsible(false);
+    // Each pane is as narrow as its contents allow and no narrower: the
+    // divider moves freely between those limits and never clips a button or
+    // a caption.
+    pw->addWidget(_build_batch_input_pane());
+    pw->addWidget(_build_results_pane());
+    // A change of the window's width goes to the results pane alone, so the
+    // divider stays where it was put.
+    pw->setStretchFactor(0, 0);
+    pw->setStretchFactor(1, 1);
+
     auto* inside = new QVBoxLayout(frame);
     inside->setContentsMargins(8, 8, 8, 8);
     inside->setSpacing(0);
-
-    pw = new QSplitter(Qt::Horizontal, frame);
-    pw->setObjectName(QStringLiteral("pw"));
-    pw->setHandleWidth(6);
-    pw->setChildrenCollapsible(false);
-    // The divider moves freely: a pane narrower than its contents clips them
-    // rather than stopping the divider short of where it is put.
-    for (QWidget* pane : {_build_batch_input_pane(), _build_results_pane()}) {
-        pane->setMinimumWidth(120);
-        pw->addWidget(pane);
-    }
     inside->addWidget(pw);
-
-    static_cast<QBoxLayout*>(central->layout())->addLayout(padded(frame, 8, 6, 8, 6), 1);
+    return frame;
 }
 
 QWidget* LemmaApp::_build_batch_input_pane() {
+    auto* label = caption(u"入力（複数行）"_s, fonts.FONT12, u"batch_input_label"_s);
+
+    auto* box = new LineHeightTextEdit(8, nullptr);
+    box->setFont(fonts.FONT18);
+    box->setObjectName(u"txt_in"_s);
+    box->setAccessibleName(u"一括入力"_s);
+    box->setAccessibleDescription(u"一括変換する単語を1行に1語ずつ入力"_s);
+    txt_in = box;
+
+    auto* paste = button(u"クリップボード貼付（追記）"_s, fonts.FONT11, u"paste_multiline_button"_s,
+                         u"クリップボードの単語を入力欄の末尾に追加する"_s);
+    auto* run = button(u"一括変換開始（⌘B）"_s, fonts.FONT11, u"batch_button"_s,
+                       u"入力欄の単語を順に辞書で調べる"_s);
+    auto* save = button(u"結果をCSV保存（⌘S）"_s, fonts.FONT11, u"save_button"_s,
+                        u"一括変換の結果をCSVファイルに保存する"_s);
+    // The three buttons keep their natural widths: when the pane is narrower
+    // than the row, the row continues on a second line.
+    auto* row = new FlowLayout;
+    for (auto* b : {paste, run, save}) row->add_layout(padded(b, 4, 4, 4, 4));
+
     auto* pane = new QWidget;
-    pane->setObjectName(QStringLiteral("batch_input_pane"));
+    pane->setObjectName(u"batch_input_pane"_s);
     auto* layout = new QVBoxLayout(pane);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-
-    auto* label = caption(QStringLiteral("入力（複数行）"), fonts.FONT12, pane);
-    label->setObjectName(QStringLiteral("batch_input_label"));
     layout->addWidget(label, 0, Qt::AlignLeft);
-
-    auto* box = new LineHeightTextEdit(8, pane);
-    box->setFont(fonts.FONT18);
-    box->setObjectName(QStringLiteral("txt_in"));
-    box->setAccessibleName(QStringLiteral("一括入力"));
-    box->setAccessibleDescription(QStringLiteral("一括変換する単語を1行に1語ずつ入力"));
-    txt_in = box;
     layout->addLayout(padded(txt_in, 2, 0, 2, 4), 1);
-
-    auto* paste = button(QStringLiteral("クリップボード貼付（追記）"), fonts.FONT11,
-                         "paste_multiline_button",
-                         QStringLiteral("クリップボードの単語を入力欄の末尾に追加する"), pane);
-    auto* run = button(QStringLiteral("一括変換開始（⌘B）"), fonts.FONT11, "batch_button",
-                       QStringLiteral("入力欄の単語を順に辞書で調べる"), pane);
-    auto* save = button(QStringLiteral("結果をCSV保存（⌘S）"), fonts.FONT11, "save_button",
-                        QStringLiteral("一括変換の結果をCSVファイルに保存する"), pane);
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    for (auto* b : {paste, run, save}) row->addLayout(padded(b, 4, 4, 4, 4));
-    row->addStretch(1);
     layout->addLayout(row);
 
     QObject::connect(paste, &QPushButton::clicked, &life_, [this] { paste_to_multiline(); });
@@ -256,68 +232,30 @@ QWidget* LemmaApp::_build_batch_input_pane() {
 }
 
 QWidget* LemmaApp::_build_results_pane() {
+    auto* label = caption(u"結果（変化形 → 原形）"_s, fonts.FONT12, u"results_label"_s);
+
+    tree = new ResultsTable(profile, fonts);
+    tree->setObjectName(u"tree"_s);
+    tree->setAccessibleName(u"結果"_s);
+    tree->setAccessibleDescription(
+        u"変化形、原形、候補数、ステータスの表。原形のセルをダブルクリックでコピー"_s);
+
     auto* pane = new QWidget;
-    pane->setObjectName(QStringLiteral("results_pane"));
+    pane->setObjectName(u"results_pane"_s);
     auto* layout = new QVBoxLayout(pane);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-
-    auto* label = caption(QStringLiteral("結果（変化形 → 原形）"), fonts.FONT12, pane);
-    label->setObjectName(QStringLiteral("results_label"));
     layout->addWidget(label, 0, Qt::AlignLeft);
-
-    // The table refits its columns after every row, measuring every cell each
-    // time. Its text is Cyrillic and Latin, where shaping only adds cosmetic
-    // kerning, so rows are drawn and measured without it: the same widths at a
-    // fraction of the cost. Scripts that need shaping still get it.
-    font_tree = profile.font(18);
-    font_tree.setStyleStrategy(QFont::PreferNoShaping);
-
-    auto* table = new RowHeightTree(6, ROW_HEIGHT, pane);
-    table->setObjectName(QStringLiteral("tree"));
-    table->setAccessibleName(QStringLiteral("結果"));
-    table->setAccessibleDescription(
-        QStringLiteral("変化形、原形、候補数、ステータスの表。原形のセルをダブルクリックでコピー"));
-    table->setColumnCount(static_cast<int>(COLUMNS.size()));
-    QStringList headings;
-    for (const auto& c : COLUMNS) headings << QString::fromUtf8(c.heading);
-    table->setHeaderLabels(headings);
-    table->setRootIsDecorated(false);
-    table->setItemsExpandable(false);
-    table->setSortingEnabled(false);
-    table->setUniformRowHeights(true);
-    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    QFont row_font = fonts.FONT18;
-    row_font.setStyleStrategy(QFont::PreferNoShaping);
-    table->setFont(row_font);
-    table->setItemDelegate(new FixedRowHeightDelegate(ROW_HEIGHT, table));
-    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QHeaderView* header = table->header();
-    header->setFont(fonts.FONT16B);
-    header->setSectionsClickable(false);
-    header->setSectionsMovable(false);
-    header->setStretchLastSection(false);
-    header->setMinimumSectionSize(1);
-    for (int i = 0; i < static_cast<int>(COLUMNS.size()); ++i) {
-        table->setColumnWidth(i, COLUMNS[static_cast<std::size_t>(i)].initial_width);
-        table->headerItem()->setTextAlignment(i, COLUMNS[static_cast<std::size_t>(i)].alignment);
-    }
-    tree = table;
     layout->addLayout(padded(tree, 0, 0, 0, 4), 1);
     return pane;
 }
 
-void LemmaApp::_build_status_line() {
-    status_label = new QLabel(QStringLiteral("準備完了"), root->centralWidget());
-    status_label->setObjectName(QStringLiteral("status"));
-    status_label->setFont(fonts.FONT12);
+QLabel* LemmaApp::_build_status_line() {
+    status_label = caption(u"準備完了"_s, fonts.FONT12, u"status"_s);
     status_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // No accessible name: a screen reader then reads the live text as the name.
-    status_label->setAccessibleDescription(QStringLiteral("ステータス"));
-    static_cast<QBoxLayout*>(root->centralWidget()->layout())
-        ->addLayout(padded(status_label, 10, 0, 10, 6));
+    status_label->setAccessibleDescription(u"ステータス"_s);
+    return status_label;
 }
 
 void LemmaApp::_attach_handlers() {
@@ -334,7 +272,8 @@ void LemmaApp::_attach_handlers() {
     tree->viewport()->installEventFilter(new EventFilter(&life_, [this](QObject*, QEvent* event) {
         if (event->type() == QEvent::MouseButtonDblClick) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::LeftButton) on_tree_double_click(mouse->position().toPoint());
+            if (mouse->button() == Qt::LeftButton)
+                on_tree_double_click(mouse->position().toPoint());
         }
         return false;
     }));
@@ -371,9 +310,17 @@ void LemmaApp::_guarded(const char* action, const std::function<void()>& body) {
     }
 }
 
-void LemmaApp::_message(int icon, const QString& title, const QString& text) {
-    QMessageBox box(static_cast<QMessageBox::Icon>(icon), title, text, QMessageBox::Ok, root);
-    box.setObjectName(QStringLiteral("message"));
+void LemmaApp::_message(Notice kind, const QString& text) {
+    QMessageBox::Icon icon = QMessageBox::Information;
+    QString title;
+    switch (kind) {
+        case Notice::Warning: icon = QMessageBox::Warning, title = u"警告"_s; break;
+        case Notice::Error: icon = QMessageBox::Critical, title = u"エラー"_s; break;
+        case Notice::Information: icon = QMessageBox::Information, title = u"情報"_s; break;
+        case Notice::Done: icon = QMessageBox::Information, title = u"完了"_s; break;
+    }
+    QMessageBox box(icon, title, text, QMessageBox::Ok, root);
+    box.setObjectName(u"message"_s);
     box.exec();
 }
 
@@ -400,23 +347,21 @@ void LemmaApp::on_fetch_single(QKeyEvent* /*event*/) {
     _guarded("on_fetch_single", [this] {
         const std::string q = _extract_query_word(trim_whitespace(var_in().toStdString()));
         if (q.empty()) {
-            _message(QMessageBox::Warning, QStringLiteral("警告"),
-                     QStringLiteral("変化形の単語を入力してください。"));
+            _message(Notice::Warning, u"変化形の単語を入力してください。"_s);
             return;
         }
         const LemmaList lemmas = lookup_(q);
         if (lemmas.empty()) {
-            _message(QMessageBox::Critical, QStringLiteral("エラー"),
-                     QStringLiteral("原形を取得できませんでした（未登録語・ページ構造変更など）。"));
+            _message(Notice::Error,
+                     u"原形を取得できませんでした（未登録語・ページ構造変更など）。"_s);
             set_var_out(QString());
             return;
         }
         set_var_out(qs(lemma_display_text(lemmas)));
         if (lemmas.size() > 1) {
-            set_status(QStringLiteral("複数の原形候補が見つかりました: ") + format_count(lemmas.size()) +
-                       QStringLiteral("個"));
+            set_status(u"複数の原形候補が見つかりました: %1個"_s.arg(lemmas.size()));
         } else {
-            set_status(QStringLiteral("原形を取得しました"));
+            set_status(u"原形を取得しました"_s);
         }
     });
 }
@@ -424,14 +369,12 @@ void LemmaApp::on_fetch_single(QKeyEvent* /*event*/) {
 std::optional<std::string> LemmaApp::_clipboard_word() {
     const auto text = clipboard_text();
     if (!text) {
-        _message(QMessageBox::Critical, QStringLiteral("エラー"),
-                 QStringLiteral("クリップボードから取得できません。"));
+        _message(Notice::Error, u"クリップボードから取得できません。"_s);
         return std::nullopt;
     }
     std::string word = _extract_query_word(text->toStdString());
     if (word.empty()) {
-        _message(QMessageBox::Warning, QStringLiteral("警告"),
-                 QStringLiteral("クリップボードに有効な単語がありません。"));
+        _message(Notice::Warning, u"クリップボードに有効な単語がありません。"_s);
         return std::nullopt;
     }
     return word;
@@ -450,44 +393,20 @@ void LemmaApp::copy_lemma() {
     _guarded("copy_lemma", [this] {
         const QString text = qs(trim_whitespace(var_out().toStdString()));
         if (text.isEmpty()) {
-            _message(QMessageBox::Warning, QStringLiteral("警告"),
-                     QStringLiteral("コピーする原形がありません。"));
+            _message(Notice::Warning, u"コピーする原形がありません。"_s);
             return;
         }
         _copy_to_clipboard_and_flush(text);
-        if (QGuiApplication::clipboard()->text() != text) {
-            _message(QMessageBox::Critical, QStringLiteral("エラー"),
-                     QStringLiteral("クリップボードへのコピーに失敗しました。"));
-        }
+        if (QGuiApplication::clipboard()->text() != text)
+            _message(Notice::Error, u"クリップボードへのコピーに失敗しました。"_s);
     });
 }
 
 // ---------------------------------------------------------------- results table
 
-void LemmaApp::_autofit_columns() {
-    ++_fit_count;
-    const QFontMetrics metrics(font_tree);
-    const int rows = tree->topLevelItemCount();
-    // Every cell is measured on every call. Within one call, equal texts (the
-    // status and count columns hold a handful of values) are shaped only once.
-    QHash<QString, int> measured;
-    auto width_of = [&](const QString& text) {
-        auto it = measured.constFind(text);
-        if (it == measured.constEnd()) it = measured.insert(text, metrics.horizontalAdvance(text));
-        return *it;
-    };
-    for (int column = 0; column < static_cast<int>(COLUMNS.size()); ++column) {
-        // Measured with the 18-point row font, although headings are drawn bold at 16.
-        int width = width_of(tree->headerItem()->text(column)) + PAD_HEAD;
-        for (int row = 0; row < rows; ++row) {
-            const int w = width_of(tree->topLevelItem(row)->text(column)) + PAD_CELL;
-            if (w > width) width = w;
-        }
-        width = std::max(width, MIN_W);
-        if (column == LEMMA_COLUMN) width = std::max(width, LEMMA_MIN_W);
-        tree->setColumnWidth(column, width);
-    }
-}
+void LemmaApp::_autofit_columns() { tree->fit_columns(); }
+
+std::size_t LemmaApp::fit_count() const { return tree->fit_count(); }
 
 void LemmaApp::_on_configure(QEvent* /*event*/) {
     if (_resize_pending) return;
@@ -496,24 +415,29 @@ void LemmaApp::_on_configure(QEvent* /*event*/) {
 }
 
 void LemmaApp::_resize_fit_once() {
-    // Cleared first, so a geometry change raised by the fit schedules another.
+    // Cleared first, so a geometry change raised by the fit schedules another
+    // (and a failed fit does not stop later ones).
     _resize_pending = false;
-    _autofit_columns();
+    _guarded("_resize_fit_once", [this] { _autofit_columns(); });
 }
 
 void LemmaApp::on_tree_double_click(const QPoint& pos) {
-    QTreeWidgetItem* item = tree->itemAt(pos);
-    if (item == nullptr || tree->header()->visualIndexAt(pos.x()) != LEMMA_COLUMN) return;
-    try {
-        const QString text = item->text(LEMMA_COLUMN);  // empty when the row has no such value
-        if (text.isEmpty()) return;
-        tree->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        tree->setFocus();
-        _copy_to_clipboard_and_flush(text);
-        set_status(QStringLiteral("原形をコピー: ") + text);
-    } catch (...) {
-        // Copying from the table is a convenience; a failure here stays silent.
-    }
+    _guarded("on_tree_double_click", [this, pos] {
+        QTreeWidgetItem* item = tree->lemma_row_at(pos);
+        if (item == nullptr) return;
+        try {
+            // The second value; empty when the row has none.
+            const QString text = item->text(ResultsTable::LEMMA_COLUMN);
+            if (text.isEmpty()) return;
+            tree->setCurrentItem(item, 0,
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            tree->setFocus();
+            _copy_to_clipboard_and_flush(text);
+            set_status(u"原形をコピー: %1"_s.arg(text));
+        } catch (...) {
+            // Copying from the table is a convenience; a failure here stays silent.
+        }
+    });
 }
 
 // ---------------------------------------------------------------- batch conversion
@@ -529,10 +453,10 @@ void LemmaApp::paste_to_multiline() {
         const QString current = txt_in->toPlainText();
         QTextCursor cursor(txt_in->document());
         cursor.movePosition(QTextCursor::End);
-        if (!current.isEmpty() && !current.endsWith(QLatin1Char('\n'))) cursor.insertText(QStringLiteral("\n"));
-        cursor.insertText(qs(*word) + QLatin1Char('\n'));
+        if (!current.isEmpty() && !current.endsWith(u'\n')) cursor.insertText(u"\n"_s);
+        cursor.insertText(qs(*word) + u'\n');
+        // The end comes into view; the user's own text cursor stays where it was.
         txt_in->verticalScrollBar()->setValue(txt_in->verticalScrollBar()->maximum());
-        txt_in->ensureCursorVisible();
     });
 }
 
@@ -541,8 +465,7 @@ void LemmaApp::batch_convert() {
         const std::vector<std::string> words = rows_from_text();
         const std::size_t n = words.size();
         if (n == 0) {
-            _message(QMessageBox::Information, QStringLiteral("情報"),
-                     QStringLiteral("入力欄に行ごとに単語を入れてください。"));
+            _message(Notice::Information, u"入力欄に行ごとに単語を入れてください。"_s);
             return;
         }
         tree->clear();
@@ -550,37 +473,24 @@ void LemmaApp::batch_convert() {
 
         // Redraw between words, but leave clicks and key presses queued until
         // the run is over: a run cannot be interrupted.
-        const auto redraw = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
-        set_status(QStringLiteral("一括変換中…（") + format_count(n) + QStringLiteral("語）"));
+        const auto redraw = [] {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        };
+        set_status(u"一括変換中…（%1語）"_s.arg(n));
         redraw();
 
         std::size_t ok = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            const std::string& word = words[i];
-            LemmaList lemmas = lookup_(word);
-            const bool found = !lemmas.empty();
-            if (found) ++ok;
-            const std::string status_text(found ? STATUS_OK : STATUS_NOT_FOUND);
-            const QString display = qs(lemma_display_text(lemmas));
-            const QString count = format_count(lemmas.size());
-            results.push_back(BatchResult{word, std::move(lemmas), status_text});
-
-            auto* item = new QTreeWidgetItem(
-                QStringList{qs(word), display, count, qs(status_text)});
-            for (int c = 0; c < static_cast<int>(COLUMNS.size()); ++c)
-                item->setTextAlignment(c, COLUMNS[static_cast<std::size_t>(c)].alignment);
-            tree->addTopLevelItem(item);
+            results.push_back(BatchResult::of(words[i], lookup_(words[i])));
+            if (!results.back().lemmas.empty()) ++ok;
+            tree->append_row(results.back());
             _autofit_columns();
-            set_status(QStringLiteral("処理 ") + format_count(i + 1) + QStringLiteral("/") +
-                       format_count(n) + QStringLiteral(" 完了（成功 ") + format_count(ok) +
-                       QStringLiteral("）"));
+            set_status(u"処理 %1/%2 完了（成功 %3）"_s.arg(i + 1).arg(n).arg(ok));
             redraw();
             pause_(BATCH_PAUSE);
         }
         _autofit_columns();
-        set_status(QStringLiteral("一括変換完了：") + format_count(n) + QStringLiteral("語（成功 ") +
-                   format_count(ok) + QStringLiteral(" / 失敗 ") + format_count(n - ok) +
-                   QStringLiteral("）"));
+        set_status(u"一括変換完了：%1語（成功 %2 / 失敗 %3）"_s.arg(n).arg(ok).arg(n - ok));
     });
 }
 
@@ -589,21 +499,22 @@ void LemmaApp::batch_convert() {
 void LemmaApp::save_csv() {
     _guarded("save_csv", [this] {
         if (results.empty()) {
-            _message(QMessageBox::Information, QStringLiteral("情報"),
-                     QStringLiteral("保存する結果がありません。一括変換を実行してください。"));
+            _message(Notice::Information,
+                     u"保存する結果がありません。一括変換を実行してください。"_s);
             return;
         }
-        const QString proposed = QStringLiteral("results_lemmas_") +
-                                 QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) +
-                                 QStringLiteral(".csv");
-        // Qt's own dialog, so it looks and behaves the same on every platform.
-        QFileDialog dialog(root, QStringLiteral("CSVファイルに保存"));
-        dialog.setObjectName(QStringLiteral("save_dialog"));
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        const QString stamp = QDateTime::currentDateTime().toString(u"yyyyMMdd_HHmmss"_s);
+        const QString proposed = u"results_lemmas_%1.csv"_s.arg(stamp);
+        // The platform's own panel where there is one (macOS, Windows, desktops
+        // with a platform theme); Qt's widget dialog elsewhere. Both keep the
+        // title, the proposed name, the default suffix, the filters and the
+        // question before replacing a file.
+        QFileDialog dialog(root, u"CSVファイルに保存"_s);
+        dialog.setObjectName(u"save_dialog"_s);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setDefaultSuffix(QStringLiteral("csv"));
-        dialog.setNameFilters({QStringLiteral("CSV files (*.csv)"), QStringLiteral("All files (*.*)")});
+        dialog.setDefaultSuffix(u"csv"_s);
+        dialog.setNameFilters({u"CSV files (*.csv)"_s, u"All files (*.*)"_s});
         dialog.selectFile(proposed);
         if (dialog.exec() != QDialog::Accepted) return;
         const QString path = dialog.selectedFiles().value(0);
@@ -611,12 +522,10 @@ void LemmaApp::save_csv() {
 
         const std::string bytes = results_csv(results, DICT_SITE);
         if (const auto error = write_whole_file(path, bytes)) {
-            _message(QMessageBox::Critical, QStringLiteral("エラー"),
-                     QStringLiteral("保存に失敗しました：") + *error);
+            _message(Notice::Error, u"保存に失敗しました：%1"_s.arg(*error));
             return;
         }
-        _message(QMessageBox::Information, QStringLiteral("完了"),
-                 QStringLiteral("CSV を保存しました：\n") + path);
+        _message(Notice::Done, u"CSV を保存しました：\n%1"_s.arg(path));
     });
 }
 
@@ -638,43 +547,20 @@ void LemmaApp::_center_sash_once() {
 // ---------------------------------------------------------------- shortcuts
 
 void LemmaApp::_attach_shortcuts() {
-    qApp->installEventFilter(new EventFilter(
-        &life_, [this](QObject* receiver, QEvent* event) { return _on_shortcut_key(receiver, event); }));
+    auto* chords = new ChordRouter(root, &life_);
+    chords->bind(Qt::Key_L, [this] { _focus_entry(); });
+    // In the input field its own Return handling already looks the word up.
+    chords->bind(Qt::Key_Return, [this] { on_fetch_single(); }, entry);
+    chords->bind(Qt::Key_V, [this] { paste_and_fetch_single(); });
+    chords->bind(Qt::Key_B, [this] { batch_convert(); });
+    chords->bind(Qt::Key_S, [this] { save_csv(); });
+    chords->bind(Qt::Key_C, [this] { copy_lemma(); });
 }
 
-bool LemmaApp::_on_shortcut_key(QObject* receiver, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || delivering_shortcut_key_) return false;
-    auto* key = static_cast<QKeyEvent*>(event);
-    // ⌘ arrives as Qt's Control modifier on macOS. Shift+letter is another chord.
-    if (key->modifiers() != Qt::ControlModifier) return false;
-    std::function<void()> action;
-    switch (key->key()) {
-        case Qt::Key_L: action = [this] { entry->setFocus(Qt::ShortcutFocusReason); }; break;
-        case Qt::Key_Return:
-            // In the input field its own Return handling already looks the word
-            // up (the field then passes the press on to its parents).
-            if (receiver == entry || QApplication::focusWidget() == entry) return false;
-            action = [this] { on_fetch_single(); };
-            break;
-        case Qt::Key_V: action = [this] { paste_and_fetch_single(); }; break;
-        case Qt::Key_B: action = [this] { batch_convert(); }; break;
-        case Qt::Key_S: action = [this] { save_csv(); }; break;
-        case Qt::Key_C: action = [this] { copy_lemma(); }; break;
-        default: return false;
-    }
-    auto* widget = qobject_cast<QWidget*>(receiver);
-    if (widget == nullptr || widget->window() != root || key->isAutoRepeat()) return false;
-
-    // The focused widget handles the chord first (a field pastes or copies),
-    // then the shortcut's action runs; the original delivery is swallowed so
-    // each press acts once.
-    delivering_shortcut_key_ = true;
-    QCoreApplication::sendEvent(receiver, event);
-    delivering_shortcut_key_ = false;
-    // Accepted, or Qt would offer the press to each parent widget in turn.
-    event->accept();
-    action();
-    return true;
+void LemmaApp::_focus_entry() {
+    // Only the focus moves: a shortcut or Tab reason would also select the
+    // field's whole text, and the next key press would replace it.
+    _guarded("focus_entry", [this] { entry->setFocus(Qt::OtherFocusReason); });
 }
 
 }  // namespace lemma

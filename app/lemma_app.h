@@ -1,6 +1,7 @@
 // The main window's application object: every widget, the shared state and one
 // method per user action. Text processing, page reading and CSV formatting live
-// in the core and export libraries; this class only lays out and wires.
+// in the core and export libraries, the results table and the macOS chords in
+// their own classes; this class lays out, wires and runs the actions.
 #pragma once
 
 #include <QObject>
@@ -17,19 +18,27 @@
 #include "batch_result.h"
 #include "dictionary.h"
 #include "platform_profile.h"
+#include "results_table.h"
 
 class QEvent;
+class QGroupBox;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMainWindow;
-class QMessageBox;
 class QPlainTextEdit;
 class QPoint;
 class QSplitter;
-class QTreeWidget;
 
 namespace lemma {
+
+/// The kinds of message box; each names its title and icon.
+enum class Notice {
+    Warning,      // "警告", warning icon
+    Error,        // "エラー", error icon
+    Information,  // "情報", information icon
+    Done,         // "完了", information icon
+};
 
 class LemmaApp {
 public:
@@ -45,11 +54,6 @@ public:
 
     static constexpr std::chrono::milliseconds BATCH_PAUSE{250};
     static constexpr std::chrono::milliseconds SASH_DELAY{80};
-    static constexpr int PAD_HEAD = 40;
-    static constexpr int PAD_CELL = 24;
-    static constexpr int MIN_W = 80;
-    static constexpr int LEMMA_MIN_W = 180;
-    static constexpr int ROW_HEIGHT = 42;
 
     explicit LemmaApp(QMainWindow* root, PlatformProfile profile = PlatformProfile::current());
     LemmaApp(QMainWindow* root, PlatformProfile profile, Lookup lookup, Pause pause);
@@ -62,7 +66,7 @@ public:
     void paste_and_fetch_single();
     void copy_lemma();
 
-    // Results table.
+    // Results table (the fit and the hit test are the table's own).
     void _autofit_columns();
     void _on_configure(QEvent* event = nullptr);
     void _resize_fit_once();
@@ -86,7 +90,7 @@ public:
 
     /// How many column fits have run; lets a caller see that a burst of
     /// geometry changes was coalesced.
-    std::size_t fit_count() const { return _fit_count; }
+    std::size_t fit_count() const;
 
     QMainWindow* root;
     const PlatformProfile profile;
@@ -95,21 +99,20 @@ public:
     QLineEdit* out_entry = nullptr;
     QSplitter* pw = nullptr;
     QPlainTextEdit* txt_in = nullptr;
-    QFont font_tree;
-    QTreeWidget* tree = nullptr;
+    ResultsTable* tree = nullptr;
     QLabel* status_label = nullptr;
     std::vector<BatchResult> results;
     bool _resize_pending = false;
 
 private:
-    void _build_single_area();
-    void _build_batch_area();
+    QGroupBox* _build_single_area();
+    QGroupBox* _build_batch_area();
     QWidget* _build_batch_input_pane();
     QWidget* _build_results_pane();
-    void _build_status_line();
+    QLabel* _build_status_line();
     void _attach_handlers();
     void _attach_shortcuts();
-    bool _on_shortcut_key(QObject* receiver, QEvent* event);
+    void _focus_entry();
     void _copy_to_clipboard_and_flush(const QString& text);
     /// The query word of the clipboard's text; nothing (after telling the user
     /// why) when the clipboard holds no text or no word.
@@ -117,15 +120,13 @@ private:
     /// Runs one user action; a failure nothing else caught ends just that
     /// action, is written to standard error, and the program goes on.
     void _guarded(const char* action, const std::function<void()>& body);
-    void _message(int icon, const QString& title, const QString& text);
+    void _message(Notice kind, const QString& text);
 
     Lookup lookup_;
     Pause pause_;
     // Context of every connection and owner of every event filter, so that none
     // of them outlives this object even while the window stays.
     QObject life_;
-    std::size_t _fit_count = 0;
-    bool delivering_shortcut_key_ = false;
 };
 
 }  // namespace lemma

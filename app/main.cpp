@@ -6,6 +6,7 @@
 
 #include "curl_global.h"
 #include "lemma_app.h"
+#include "qt_setup.h"
 
 int main(int argc, char** argv) {
 #ifdef SIGPIPE
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
     QApplication app(qt_argc, argv);
     QApplication::setApplicationName(QStringLiteral("uk-lemma"));
     QApplication::setDesktopFileName(QStringLiteral("io.github.uklemma.UkLemma"));
+    lemma::install_qt_translations(app);
+    const lemma::TransientQtSettings qt_settings;
 
     QMainWindow root;
     const lemma::LemmaApp lemma_app(&root);

@@ -7,16 +7,18 @@
 
 namespace lemma {
 
+using namespace Qt::StringLiterals;
+
 PlatformProfile PlatformProfile::mac() {
     return {.is_mac = true,
-            .family_ui = QStringLiteral("Hiragino Sans"),
+            .family_ui = u"Hiragino Sans"_s,
             .pixels_per_point = 1.5,
             .shortcuts = true};
 }
 
 PlatformProfile PlatformProfile::other() {
     return {.is_mac = false,
-            .family_ui = QStringLiteral("Meiryo UI"),
+            .family_ui = u"Meiryo UI"_s,
             .pixels_per_point = std::nullopt,
             .shortcuts = false};
 }

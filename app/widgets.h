@@ -1,12 +1,10 @@
-// Small widget adjustments the layout needs: requested sizes in characters,
-// lines and rows, and a fixed row height for the results table.
+// Small widget adjustments the layout needs: requested sizes in characters
+// and lines.
 #pragma once
 
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QStyledItemDelegate>
-#include <QTreeWidget>
 
 namespace lemma {
 
@@ -39,37 +37,6 @@ public:
 
 private:
     int lines_;
-};
-
-/// A table whose requested height is a number of rows of a fixed height.
-class RowHeightTree : public QTreeWidget {
-public:
-    RowHeightTree(int rows, int row_height, QWidget* parent)
-        : QTreeWidget(parent), rows_(rows), row_height_(row_height) {}
-    QSize sizeHint() const override {
-        QSize hint = QTreeWidget::sizeHint();
-        hint.setHeight(header()->sizeHint().height() + rows_ * row_height_ + 2 * frameWidth());
-        return hint;
-    }
-
-private:
-    int rows_;
-    int row_height_;
-};
-
-/// Draws every row at the same fixed height, whatever its font asks for.
-class FixedRowHeightDelegate : public QStyledItemDelegate {
-public:
-    FixedRowHeightDelegate(int height, QObject* parent)
-        : QStyledItemDelegate(parent), height_(height) {}
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QSize hint = QStyledItemDelegate::sizeHint(option, index);
-        hint.setHeight(height_);
-        return hint;
-    }
-
-private:
-    int height_;
 };
 
 }  // namespace lemma

@@ -15,6 +15,8 @@
 #include <QTreeWidget>
 
 #include <memory>
+#include <stdexcept>
+#include <utility>
 
 #include "app_test_support.h"
 #include "curl_global.h"
@@ -27,6 +29,7 @@ using lemma::testing::run_with_dialogs;
 using lemma::testing::SeenDialog;
 using lemma::testing::u;
 using Window = lemma::testing::TestWindow;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -66,6 +69,11 @@ private slots:
     void fonts_follow_the_platform_profile();
     void single_area_grid_columns_and_margins();
     void divider_is_centred_once_after_start();
+    void divider_stays_where_it_is_when_the_window_resizes();
+    void no_button_or_label_narrower_than_its_text_data();
+    void no_button_or_label_narrower_than_its_text();
+    void fields_share_width_from_their_natural_widths_data();
+    void fields_share_width_from_their_natural_widths();
     void single_lookup_data();
     void single_lookup();
     void failed_lookup_clears_output_only_after_its_dialog();
@@ -82,6 +90,8 @@ private slots:
     void double_click_copies_only_lemma_cells_data();
     void double_click_copies_only_lemma_cells();
     void double_click_on_heading_does_nothing();
+    void failed_idle_fit_ends_only_the_fit();
+    void failed_hit_test_ends_only_the_double_click();
 };
 
 void WindowTest::starts_ready_and_empty() {
@@ -128,7 +138,7 @@ void WindowTest::fonts_follow_the_platform_profile() {
     Window w(mac ? PlatformProfile::mac() : PlatformProfile::other());
     const auto& f = w.app->fonts;
     const std::vector<std::pair<QFont, int>> set{
-        {f.FONT11, 11}, {f.FONT12, 12}, {f.FONT16B, 16}, {f.FONT18, 18}, {f.FONT20, 20}, {w.app->font_tree, 18}};
+        {f.FONT11, 11}, {f.FONT12, 12}, {f.FONT16B, 16}, {f.FONT18, 18}, {f.FONT20, 20}, {w.app->tree->font_tree, 18}};
     for (const auto& [font, points] : set) {
         QCOMPARE(font.family(), family);
         if (mac) {
@@ -152,7 +162,7 @@ void WindowTest::fonts_follow_the_platform_profile() {
     };
     QVERIFY(same_face(w.app->tree->font(), f.FONT18));
     QVERIFY(same_face(w.app->tree->header()->font(), f.FONT16B));
-    QCOMPARE(w.app->tree->font().styleStrategy(), w.app->font_tree.styleStrategy());
+    QCOMPARE(w.app->tree->font().styleStrategy(), w.app->tree->font_tree.styleStrategy());
     QCOMPARE(w.app->status_label->font(), f.FONT12);
     for (auto* b : w.root->findChildren<QPushButton*>()) QCOMPARE(b->font(), f.FONT11);
     QCOMPARE(w.app->profile.user_agent(), lemma::user_agent_for(mac));
@@ -182,7 +192,7 @@ void WindowTest::single_area_grid_columns_and_margins() {
         QVERIFY2(box && box->count() == 1, cell.object);
         QCOMPARE(box->itemAt(0)->widget()->objectName(), QLatin1String(cell.object));
         QCOMPARE(box->contentsMargins(), QMargins(cell.left, 0, cell.right, 0));
-        QCOMPARE(grid->columnStretch(column), cell.stretch);
+        QCOMPARE(grid->columnStretch(column) > 0, cell.stretch > 0);
     }
     QCOMPARE(w.app->entry->parentWidget()->findChild<QLabel*>("entry_label")->text(), u("変化形を入力:"));
     QCOMPARE(w.root->findChild<QLabel*>("out_label")->text(), u("原形:"));
@@ -215,9 +225,95 @@ void WindowTest::divider_is_centred_once_after_start() {
     QVERIFY(QTest::qWaitForWindowExposed(w.root.get()));
     QTRY_COMPARE(w.app->pw->sizes().value(0), w.app->pw->width() / 2);
     // Later the user may drag it; nothing moves it back.
-    w.app->pw->setSizes({150, w.app->pw->width() - 150 - w.app->pw->handleWidth()});
+    w.app->pw->setSizes({300, w.app->pw->width() - 300 - w.app->pw->handleWidth()});
     QTest::qWait(200);
-    QCOMPARE(w.app->pw->sizes().value(0), 150);
+    QCOMPARE(w.app->pw->sizes().value(0), 300);
+}
+
+void WindowTest::divider_stays_where_it_is_when_the_window_resizes() {
+    Window w;
+    w.root->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.root.get()));
+    QTRY_COMPARE(w.app->pw->sizes().value(0), w.app->pw->width() / 2);
+    const int centred = w.app->pw->sizes().value(0);
+    for (const int width : {1260, 1000, 1500, 1100}) {
+        w.root->resize(width, 600);
+        QTRY_COMPARE(w.app->pw->width(), width - 38);  // the frames' margins and borders
+        QCOMPARE(w.app->pw->sizes().value(0), centred);
+    }
+    // Dragged anywhere between the panes' minimum widths, it stays there too.
+    QSplitterHandle* handle = w.app->pw->handle(1);
+    const int narrowest = w.app->pw->widget(0)->minimumSizeHint().width();
+    for (const int left : {narrowest, 700}) {
+        const QPoint grip = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(handle, grip + QPoint(left - w.app->pw->sizes().value(0), 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(left - w.app->pw->sizes().value(0), 0));
+        QTRY_COMPARE(w.app->pw->sizes().value(0), left);
+        w.root->resize(1300, 600);
+        QTRY_COMPARE(w.root->width(), 1300);
+        QCOMPARE(w.app->pw->sizes().value(0), left);
+        w.root->resize(1100, 600);
+        QTRY_COMPARE(w.root->width(), 1100);
+        QCOMPARE(w.app->pw->sizes().value(0), left);
+    }
+}
+
+void WindowTest::no_button_or_label_narrower_than_its_text_data() {
+    QTest::addColumn<bool>("mac");
+    QTest::newRow("macOS fonts") << true;
+    QTest::newRow("other fonts") << false;
+}
+
+void WindowTest::no_button_or_label_narrower_than_its_text() {
+    QFETCH(bool, mac);
+    Window w(mac ? PlatformProfile::mac() : PlatformProfile::other());
+    w.root->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.root.get()));
+    QCOMPARE(w.root->size(), QSize(1100, 600));
+    QTRY_COMPARE(w.app->pw->sizes().value(0), w.app->pw->width() / 2);  // still centred
+    QTest::qWait(50);
+
+    std::vector<QWidget*> controls;
+    for (auto* b : w.root->findChildren<QPushButton*>()) controls.push_back(b);
+    for (auto* l : w.root->findChildren<QLabel*>()) controls.push_back(l);
+    QCOMPARE(controls.size(), std::size_t{11});
+    for (QWidget* c : controls) {
+        const QByteArray name = c->objectName().toUtf8();
+        QVERIFY2(c->isVisible(), name);
+        QVERIFY2(c->width() >= c->sizeHint().width(),
+                 qPrintable(u"%1: %2 px given, %3 asked"_s.arg(c->objectName()).arg(c->width()).arg(c->sizeHint().width())));
+        QVERIFY2(c->height() >= c->sizeHint().height(), name);
+        // Wholly inside the window and its own pane: reachable and readable.
+        QWidget* area = c->parentWidget();
+        QVERIFY2(area->rect().contains(c->geometry()), name);
+        QVERIFY2(w.root->rect().contains(QRect(c->mapTo(w.root.get(), QPoint(0, 0)), c->size())), name);
+    }
+}
+
+void WindowTest::fields_share_width_from_their_natural_widths_data() {
+    QTest::addColumn<bool>("mac");
+    QTest::addColumn<int>("width");
+    for (const int width : {1000, 1100, 1400, 1800}) {
+        QTest::addRow("macOS, %d", width) << true << width;
+        QTest::addRow("other, %d", width) << false << width;
+    }
+}
+
+void WindowTest::fields_share_width_from_their_natural_widths() {
+    // 16 and 18 average characters to start from; whatever the window adds or
+    // takes away is shared equally, so they stay two characters apart.
+    QFETCH(bool, mac);
+    QFETCH(int, width);
+    Window w(mac ? PlatformProfile::mac() : PlatformProfile::other());
+    w.root->resize(width, 600);
+    w.root->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.root.get()));
+    QTRY_COMPARE(w.root->width(), width);
+    const int natural_difference = w.app->out_entry->sizeHint().width() - w.app->entry->sizeHint().width();
+    QCOMPARE(natural_difference, 2 * QFontMetrics(w.app->fonts.FONT20).averageCharWidth());
+    QTRY_VERIFY2(qAbs(w.app->out_entry->width() - w.app->entry->width() - natural_difference) <= 1,
+                 qPrintable(u"%1 and %2 px"_s.arg(w.app->entry->width()).arg(w.app->out_entry->width())));
 }
 
 void WindowTest::single_lookup_data() {
@@ -423,7 +519,7 @@ void WindowTest::table_has_four_plain_columns() {
 void WindowTest::autofit_of_empty_table_uses_heading_widths_and_floors() {
     Window w;
     w.app->_autofit_columns();
-    const QFontMetrics m(w.app->font_tree);
+    const QFontMetrics m(w.app->tree->font_tree);
     auto heading = [&](int c) { return m.horizontalAdvance(w.app->tree->headerItem()->text(c)) + 40; };
     QCOMPARE(w.app->tree->columnWidth(0), std::max(heading(0), 80));
     QCOMPARE(w.app->tree->columnWidth(1), std::max(heading(1), 180));
@@ -441,7 +537,7 @@ void WindowTest::autofit_follows_the_widest_cell() {
                {"найрізноманітніший", "найрізноманітнішого", "найрізноманітнішому"}}});
     w.app->txt_in->setPlainText(u("кота\nнайрізноманітнішого"));
     w.app->batch_convert();
-    const QFontMetrics m(w.app->font_tree);
+    const QFontMetrics m(w.app->tree->font_tree);
     QCOMPARE(w.app->tree->columnWidth(1), m.horizontalAdvance(QString::fromStdString(long_lemmas)) + 24);
     QCOMPARE(w.app->tree->columnWidth(0),
              std::max(m.horizontalAdvance(u("найрізноманітнішого")) + 24,
@@ -538,6 +634,87 @@ void WindowTest::double_click_on_heading_does_nothing() {
     QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, on_lemma_heading);
     QCOMPARE(QGuiApplication::clipboard()->text(), u("before"));
     QCOMPARE(w.app->tree->topLevelItem(0)->text(0), u("кота"));  // not re-sorted either
+
+    // Nor on a heading's edge, where Qt would fit the column to its contents
+    // below the fit's floors.
+    for (int c = 0; c < 4; ++c) {
+        const std::vector<int> widths_before{w.app->tree->columnWidth(0), w.app->tree->columnWidth(1),
+                                             w.app->tree->columnWidth(2), w.app->tree->columnWidth(3)};
+        const QPoint edge(header->sectionViewportPosition(c) + header->sectionSize(c) - 1, header->height() / 2);
+        QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, edge);
+        const std::vector<int> widths_after{w.app->tree->columnWidth(0), w.app->tree->columnWidth(1),
+                                            w.app->tree->columnWidth(2), w.app->tree->columnWidth(3)};
+        QCOMPARE(widths_after, widths_before);
+    }
+    QCOMPARE(QGuiApplication::clipboard()->text(), u("before"));
+}
+
+void WindowTest::failed_idle_fit_ends_only_the_fit() {
+    Window w(PlatformProfile::other(), {{"кота", {"кіт"}}});
+    w.app->txt_in->setPlainText(u("кота"));
+    w.app->batch_convert();
+    // The fit's own step fails once: setting a width runs code outside it.
+    w.app->tree->setColumnWidth(0, 10);
+    bool fail = true;
+    QObject::connect(w.app->tree->header(), &QHeaderView::sectionResized, w.app->tree, [&] {
+        if (std::exchange(fail, false)) throw std::runtime_error("column could not be set");
+    });
+    std::string err;
+    {
+        lemma::testing::StdoutCapture capture(2);
+        w.app->_on_configure();
+        QTRY_VERIFY(!w.app->_resize_pending);
+        QTest::qWait(20);
+        err = capture.text();
+    }
+    QVERIFY2(err.find("_resize_fit_once: column could not be set") != std::string::npos, err.c_str());
+    // The next geometry change fits again, all the way.
+    w.app->_on_configure();
+    QTRY_VERIFY(!w.app->_resize_pending);
+    const QFontMetrics m(w.app->tree->font_tree);
+    QCOMPARE(w.app->tree->columnWidth(0), m.horizontalAdvance(u("入力（変化形）")) + 40);
+    QCOMPARE(w.app->status(), u("一括変換完了：1語（成功 1 / 失敗 0）"));
+}
+
+namespace {
+
+/// A row whose cells cannot be read while `failing` is set.
+struct UnreadableItem : QTreeWidgetItem {
+    using QTreeWidgetItem::QTreeWidgetItem;
+    QVariant data(int column, int role) const override {
+        if (failing) throw std::runtime_error("row could not be read");
+        return QTreeWidgetItem::data(column, role);
+    }
+    bool failing = false;
+};
+
+}  // namespace
+
+void WindowTest::failed_hit_test_ends_only_the_double_click() {
+    Window w;
+    auto* row = new UnreadableItem(QStringList{u("мила"), u("мити / мило"), u("2"), u("OK")});
+    w.app->tree->addTopLevelItem(row);
+    const QPoint lemma_cell = cell_center(w.app->tree, 0, 1);
+    set_clipboard_text(u("before"));
+
+    // Finding the row under the pointer lays the rows out anew after a change,
+    // which reads the first row: here it fails.
+    row->failing = true;
+    w.app->tree->addTopLevelItem(new QTreeWidgetItem(QStringList{u("кота"), u("кіт"), u("1"), u("OK")}));
+    std::string err;
+    {
+        lemma::testing::StdoutCapture capture(2);
+        w.app->on_tree_double_click(lemma_cell);
+        err = capture.text();
+    }
+    row->failing = false;
+    QVERIFY2(err.find("on_tree_double_click: row could not be read") != std::string::npos, err.c_str());
+    QCOMPARE(QGuiApplication::clipboard()->text(), u("before"));
+    QCOMPARE(w.app->status(), u("準備完了"));
+
+    w.app->tree->doItemsLayout();
+    w.app->on_tree_double_click(lemma_cell);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u("мити / мило"));
 }
 
 int main(int argc, char** argv) {

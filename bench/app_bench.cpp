@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QPlainTextEdit>
-#include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -54,10 +53,8 @@ void BM_autofit_columns(benchmark::State& state) {
     // through a run would itself cost 10,000 fits.
     const QStringList words = words_text(static_cast<int>(state.range(0))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString& word : words) {
-        const lemma::LemmaList lemmas = instant_lookup(word.toStdString());
-        w.app->tree->addTopLevelItem(new QTreeWidgetItem(QStringList{
-            word, QString::fromStdString(lemma::lemma_display_text(lemmas)), QString::number(lemmas.size()),
-            lemmas.empty() ? QString::fromUtf8("未取得") : QStringLiteral("OK")}));
+        const std::string form = word.toStdString();
+        w.app->tree->append_row(lemma::BatchResult::of(form, instant_lookup(form)));
     }
     for (auto _ : state) w.app->_autofit_columns();
     state.counters["rows"] = static_cast<double>(w.app->tree->topLevelItemCount());

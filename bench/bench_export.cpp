@@ -40,9 +40,7 @@ std::vector<lemma::BatchResult> realistic_batch(std::size_t count) {
     batch.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const Sample& s = samples[i % samples.size()];
-        batch.push_back(
-            {s.form, s.lemmas,
-             std::string(s.lemmas.empty() ? lemma::STATUS_NOT_FOUND : lemma::STATUS_OK)});
+        batch.push_back(lemma::BatchResult::of(s.form, s.lemmas));
     }
     return batch;
 }

@@ -30,8 +30,11 @@ inline long long clock_ns(clockid_t clock) {
     return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
 }
 
-/// VmHWM of this process in KiB, or -1 when /proc does not say.
+/// VmHWM of this process in KiB, or -1 when /proc does not say (or is not there).
 inline long peak_rss_kib() {
+#ifndef Q_OS_LINUX
+    return -1;
+#else
     std::FILE* status = std::fopen("/proc/self/status", "r");
     if (status == nullptr) return -1;
     char line[256];
@@ -44,6 +47,7 @@ inline long peak_rss_kib() {
     }
     std::fclose(status);
     return kib;
+#endif
 }
 
 /// Watches every paint of `window` and its children; installed on the

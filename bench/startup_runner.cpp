@@ -8,7 +8,16 @@
 // The runs alternate between the programs, so a change in machine load falls on
 // all of them alike; one warm-up run of each (disk cache, font cache, the
 // session bus starting its services) is left out of the figures. Needs a
-// display (run under xvfb-run).
+// display (run under xvfb-run). Starting and timing processes uses POSIX
+// (posix_spawn, poll, waitpid); elsewhere the runner only says so.
+#ifdef _WIN32
+#include <cstdio>
+
+int main() {
+    std::fprintf(stderr, "startup_runner: SKIPPED, needs POSIX process spawning (posix_spawn)\n");
+    return 77;
+}
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -173,3 +182,5 @@ int main(int argc, char** argv) {
                 base.name.c_str(), met ? "met" : "NOT met");
     return 0;
 }
+
+#endif  // _WIN32

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "dictionary.h"
 
@@ -19,6 +20,13 @@ struct BatchResult {
     std::string input_form;  // the query word exactly as it was looked up
     LemmaList lemmas;        // empty when nothing was found
     std::string status;      // STATUS_OK when `lemmas` is not empty, else STATUS_NOT_FOUND
+
+    /// The record of `word` whose lookup gave `lemmas`; the status follows from
+    /// the list, so no caller can make the two disagree.
+    static BatchResult of(std::string word, LemmaList lemmas) {
+        std::string status(lemmas.empty() ? STATUS_NOT_FOUND : STATUS_OK);
+        return {std::move(word), std::move(lemmas), std::move(status)};
+    }
 };
 
 /// How a lemma list is shown everywhere (output field, table, clipboard, CSV):

@@ -20,11 +20,11 @@ std::string read_golden(const std::string& name) {
 }
 
 BatchResult ok(std::string form, LemmaList lemmas) {
-    return {std::move(form), std::move(lemmas), std::string(STATUS_OK)};
+    return BatchResult::of(std::move(form), std::move(lemmas));
 }
 
 BatchResult failed(std::string form) {
-    return {std::move(form), {}, std::string(STATUS_NOT_FOUND)};
+    return BatchResult::of(std::move(form), {});
 }
 
 struct FileCase {

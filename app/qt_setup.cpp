@@ -1,0 +1,41 @@
+#include "qt_setup.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QSettings>
+#include <QTranslator>
+
+namespace lemma {
+
+using namespace Qt::StringLiterals;
+
+QStringList qt_translation_folders() {
+    return {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+            QDir(QCoreApplication::applicationDirPath()).filePath(u"translations"_s)};
+}
+
+QTranslator* install_qt_translations(QCoreApplication& app, const QStringList& folders) {
+    // Japanese by name: under LANG=C the system's locale would choose no catalogue.
+    const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+    for (const QString& folder : folders) {
+        auto* translator = new QTranslator(&app);
+        if (translator->load(japanese, u"qtbase"_s, u"_"_s, folder) &&
+            QCoreApplication::installTranslator(translator))
+            return translator;
+        delete translator;
+    }
+    return nullptr;
+}
+
+TransientQtSettings::TransientQtSettings() {
+    if (folder_.isValid())
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder_.path());
+}
+
+QString TransientQtSettings::folder() const {
+    return folder_.isValid() ? folder_.path() : QString();
+}
+
+}  // namespace lemma
