@@ -1,5 +1,5 @@
-// What the window tests share: driving real modal dialogs, a recording fake
-// lookup, and capturing standard output.
+// What the window tests share: driving real modal dialogs and a recording fake
+// lookup; standard output is captured with stdout_capture.h.
 #pragma once
 
 #include <QAbstractButton>
@@ -18,16 +18,12 @@
 #include <memory>
 #include <string>
 #include <vector>
-#ifdef Q_OS_WIN
-#include <io.h>  // dup, dup2, close
-#else
-#include <unistd.h>
-#endif
 
 #include "dictionary.h"
 #include "lemma_app.h"
+#include "stdout_capture.h"
 
-namespace lemma::testing {
+namespace lemma::test {
 
 inline QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -129,55 +125,4 @@ struct TestWindow {
     std::unique_ptr<lemma::LemmaApp> app;
 };
 
-/// Everything written to a file descriptor (standard output unless told) while it lives.
-class StdoutCapture {
-public:
-    explicit StdoutCapture(int fd = 1) : fd_(fd) {
-        std::fflush(nullptr);
-        file_ = std::tmpfile();
-        saved_ = dup(fd_);
-        dup2(fileno(file_), fd_);
-    }
-    ~StdoutCapture() {
-        restore();
-        if (file_ != nullptr) std::fclose(file_);
-    }
-    std::string text() {
-        restore();
-        std::string out;
-        std::rewind(file_);
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file_)) > 0;) out.append(buffer, n);
-        return out;
-    }
-    StdoutCapture(const StdoutCapture&) = delete;
-    StdoutCapture& operator=(const StdoutCapture&) = delete;
-
-private:
-    void restore() {
-        if (saved_ < 0) return;
-        std::fflush(nullptr);
-        dup2(saved_, fd_);
-        close(saved_);
-        saved_ = -1;
-    }
-    int fd_;
-    std::FILE* file_ = nullptr;
-    int saved_ = -1;
-};
-
-/// The lines of `text` that start with `prefix`.
-inline std::vector<std::string> lines_starting_with(const std::string& text, const std::string& prefix) {
-    std::vector<std::string> lines;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(pos, end - pos);
-        if (line.rfind(prefix, 0) == 0) lines.push_back(line);
-        pos = end + 1;
-    }
-    return lines;
-}
-
-}  // namespace lemma::testing
+}  // namespace lemma::test

@@ -40,11 +40,11 @@
 using lemma::LemmaApp;
 using lemma::LemmaList;
 using lemma::PlatformProfile;
-using lemma::testing::ModalHandler;
-using lemma::testing::run_with_dialogs;
-using lemma::testing::SeenDialog;
-using lemma::testing::u;
-using Window = lemma::testing::TestWindow;
+using lemma::test::ModalHandler;
+using lemma::test::run_with_dialogs;
+using lemma::test::SeenDialog;
+using lemma::test::u;
+using Window = lemma::test::TestWindow;
 
 namespace {
 
@@ -162,15 +162,15 @@ private slots:
 // ---------------------------------------------------------------- batch
 
 void BatchTest::batch_against_loopback_dictionary() {
-    lemma::testing::HttpsServer server;
-    lemma::testing::serve_dictionary(server, {{"кота", {"КІТ"}}, {"мила", {"МИТИ", "МИЛО", "МИЛИЙ"}}});
+    lemma::test::HttpsServer server;
+    lemma::test::serve_dictionary(server, {{"кота", {"КІТ"}}, {"мила", {"МИТИ", "МИЛО", "МИЛИЙ"}}});
     server.on_get("/missing/index.php", [](const httplib::Request&, httplib::Response& res) {
         res.status = 404;
     });
     server.start();
-    lemma::testing::ClosedPort closed;
+    lemma::test::ClosedPort closed;
 
-    lemma::LookupTarget dictionary{.base_url = server.base_url(), .ca_file = lemma::testing::test_certs().ca};
+    lemma::LookupTarget dictionary{.base_url = server.base_url(), .ca_file = lemma::test::test_certs().ca};
     lemma::LookupTarget missing = dictionary;
     missing.base_url += "/missing";
     lemma::LookupTarget refused = dictionary;
@@ -184,7 +184,7 @@ void BatchTest::batch_against_loopback_dictionary() {
     w.app->txt_in->setPlainText(u("кота\nмила\nпропало\nзакрито\nкота\n"));
     std::string out;
     {
-        lemma::testing::StdoutCapture capture;
+        lemma::test::StdoutCapture capture;
         const auto seen = run_with_dialogs([&] { w.app->batch_convert(); });
         out = capture.text();
         QCOMPARE(seen.size(), std::size_t{0});  // failures never raise a dialog in a run
@@ -198,7 +198,7 @@ void BatchTest::batch_against_loopback_dictionary() {
                           u("処理 4/5 完了（成功 2）"), u("処理 5/5 完了（成功 3）")}));
     QCOMPARE(w.pauses, std::vector<std::chrono::milliseconds>(5, std::chrono::milliseconds(250)));
     QCOMPARE(w.app->status(), u("一括変換完了：5語（成功 3 / 失敗 2）"));
-    QCOMPARE(lemma::testing::lines_starting_with(out, "HTTP error: ").size(), std::size_t{2});
+    QCOMPARE(lemma::test::lines_starting_with(out, "HTTP error: ").size(), std::size_t{2});
 
     QCOMPARE(w.app->results.size(), std::size_t{5});
     QCOMPARE(w.app->results[1].input_form, std::string("мила"));
@@ -700,7 +700,7 @@ void BatchTest::failed_focus_chord_ends_only_its_action() {
     w.app->entry->installEventFilter(&failing_focus);
     std::string err;
     {
-        lemma::testing::StdoutCapture capture(2);
+        lemma::test::StdoutCapture capture(2);
         QTest::keyClick(w.app->txt_in, Qt::Key_L, Qt::ControlModifier);
         err = capture.text();
     }

@@ -25,10 +25,10 @@
 using lemma::LemmaApp;
 using lemma::LemmaList;
 using lemma::PlatformProfile;
-using lemma::testing::run_with_dialogs;
-using lemma::testing::SeenDialog;
-using lemma::testing::u;
-using Window = lemma::testing::TestWindow;
+using lemma::test::run_with_dialogs;
+using lemma::test::SeenDialog;
+using lemma::test::u;
+using Window = lemma::test::TestWindow;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -414,7 +414,7 @@ void WindowTest::unexpected_failure_ends_only_the_action() {
     std::string err;
     std::vector<SeenDialog> seen;
     {
-        lemma::testing::StdoutCapture capture(2);
+        lemma::test::StdoutCapture capture(2);
         seen = run_with_dialogs([&] { app.on_fetch_single(); });
         err = capture.text();
     }
@@ -661,7 +661,7 @@ void WindowTest::failed_idle_fit_ends_only_the_fit() {
     });
     std::string err;
     {
-        lemma::testing::StdoutCapture capture(2);
+        lemma::test::StdoutCapture capture(2);
         w.app->_on_configure();
         QTRY_VERIFY(!w.app->_resize_pending);
         QTest::qWait(20);
@@ -703,7 +703,7 @@ void WindowTest::failed_hit_test_ends_only_the_double_click() {
     w.app->tree->addTopLevelItem(new QTreeWidgetItem(QStringList{u("кота"), u("кіт"), u("1"), u("OK")}));
     std::string err;
     {
-        lemma::testing::StdoutCapture capture(2);
+        lemma::test::StdoutCapture capture(2);
         w.app->on_tree_double_click(lemma_cell);
         err = capture.text();
     }

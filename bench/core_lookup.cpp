@@ -22,7 +22,7 @@ namespace {
 
 // The tests' throwaway certificates, made here when no test run has made them.
 void ensure_certificates() {
-    const auto certs = testing::test_certs();
+    const auto certs = test::test_certs();
     if (std::filesystem::exists(certs.ca) && std::filesystem::exists(certs.key)) return;
     const auto dir = std::filesystem::path(certs.ca).parent_path().string();
     const std::string command = std::string("sh '") + LEMMA_MAKE_TEST_CERTS + "' '" + dir + "'";
@@ -32,16 +32,16 @@ void ensure_certificates() {
 struct Site {
     Site() {
         ensure_certificates();
-        server = std::make_unique<testing::HttpsServer>();
+        server = std::make_unique<test::HttpsServer>();
         server->on_get("/index.php", [this](const httplib::Request&, httplib::Response& response) {
             response.set_content(page, "text/html; charset=utf-8");
         });
         server->start();
         target.base_url = server->base_url();
-        target.ca_file = testing::test_certs().ca;
+        target.ca_file = test::test_certs().ca;
     }
     const std::string page = realistic_result_page(40 * 1024, 3);
-    std::unique_ptr<testing::HttpsServer> server;
+    std::unique_ptr<test::HttpsServer> server;
     LookupTarget target;
 };
 

@@ -14,16 +14,18 @@
 
 #include "curl_global.h"
 #include "https_server.h"
+#include "stdout_capture.h"
 #include "strict_utf8.h"
+#include "test_names.h"
 
 namespace lemma {
 namespace {
 
-using testing::ClosedPort;
-using testing::dictionary_page;
-using testing::HttpsServer;
-using testing::serve_dictionary;
-using testing::test_certs;
+using test::ClosedPort;
+using test::dictionary_page;
+using test::HttpsServer;
+using test::serve_dictionary;
+using test::test_certs;
 
 // --- The request line ------------------------------------------------------
 
@@ -57,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         EncodeCase{"cyrillic_bytes_upper_hex", "кіт", "%D0%BA%D1%96%D1%82"},
         EncodeCase{"modifier_apostrophe", "пʼять", "%D0%BF%CA%BC%D1%8F%D1%82%D1%8C"},
         EncodeCase{"control_and_high_bytes", std::string("\0\n\xFF", 3), "%00%0A%FF"}),
-    [](const auto& info) { return std::string(info.param.tag); });
+    lemma::test::TagName{});
 
 TEST(LookupUrl, is_the_search_page_with_one_swrd_parameter) {
     EXPECT_EQ(lookup_url("https://localhost:8443", "кіт пес"),
@@ -89,9 +91,9 @@ std::vector<std::string> split_lines(const std::string& text) {
 }
 
 Outcome lookup(std::string_view word, const LookupTarget& target) {
-    ::testing::internal::CaptureStdout();
+    test::StdoutCapture capture;
     auto lemmas = fetch_lemmas_from_dictionary(word, target);
-    return Outcome{std::move(lemmas), split_lines(::testing::internal::GetCapturedStdout())};
+    return Outcome{std::move(lemmas), split_lines(capture.text())};
 }
 
 LookupTarget target_for(const std::string& base_url) {
@@ -354,7 +356,7 @@ TEST_F(Lookup, compressed_body_within_the_bound_is_read) {
 }
 
 TEST_F(Lookup, redirect_to_plain_http_is_a_failure_and_never_followed) {
-    testing::PlainHttpServer plain;
+    test::PlainHttpServer plain;
     plain.serve(dictionary_page({"КІТ"}));
     plain.start();
     const std::string location = plain.base_url() + "/index.php?swrd=x";
@@ -367,7 +369,7 @@ TEST_F(Lookup, redirect_to_plain_http_is_a_failure_and_never_followed) {
 }
 
 TEST(LookupFailure, plain_http_target_is_refused_before_any_request) {
-    testing::PlainHttpServer plain;
+    test::PlainHttpServer plain;
     plain.serve(dictionary_page({"КІТ"}));
     plain.start();
     EXPECT_TRUE(is_one_failure_line(lookup("кота", target_for(plain.base_url()))));
@@ -399,7 +401,7 @@ TEST_P(PageCharset, is_decoded_and_read_without_an_error_line) {
     if (c.expected) {
         EXPECT_EQ(outcome.lemmas, *c.expected);
     }
-    for (const auto& lemma : outcome.lemmas) EXPECT_TRUE(testing::is_strict_utf8(lemma));
+    for (const auto& lemma : outcome.lemmas) EXPECT_TRUE(test::is_strict_utf8(lemma));
 }
 
 const std::string HEADING_1251 =
@@ -424,7 +426,7 @@ INSTANTIATE_TEST_SUITE_P(
                     std::nullopt},
         CharsetCase{"utf8_claimed_for_1251_bytes", "text/html; charset=utf-8", HEADING_1251,
                     LemmaList{}}),
-    [](const auto& info) { return std::string(info.param.tag); });
+    lemma::test::TagName{});
 
 // The one-lemma form: nothing exactly when the list form is empty.
 struct FirstLemmaCase {
@@ -445,10 +447,10 @@ TEST_P(FetchLemma, is_the_first_lemma_or_nothing) {
     const ClosedPort closed;
     const auto t = c.reachable ? target()
                                : target_for("https://127.0.0.1:" + std::to_string(closed.port()));
-    ::testing::internal::CaptureStdout();
+    test::StdoutCapture capture;
     const auto list = fetch_lemmas_from_dictionary(c.word, t);
     const auto first = fetch_lemma_from_dictionary(c.word, t);
-    ::testing::internal::GetCapturedStdout();
+    capture.text();  // ends the capture: only the lemmas are checked here
     EXPECT_EQ(first, c.expected);
     EXPECT_EQ(first.has_value(), !list.empty());
     if (first && !list.empty()) {
@@ -462,7 +464,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FirstLemmaCase{"single", "кота", true, "кіт"},
                       FirstLemmaCase{"unknown_word", "ліс", true, std::nullopt},
                       FirstLemmaCase{"failed_request", "кота", false, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.tag); });
+    lemma::test::TagName{});
 
 }  // namespace
 }  // namespace lemma

@@ -9,11 +9,12 @@
 
 #include "page.h"
 #include "strict_utf8.h"
+#include "test_names.h"
 
 namespace lemma {
 namespace {
 
-using testing::is_strict_utf8;
+using test::is_strict_utf8;
 
 const std::string FFFD = "\xEF\xBF\xBD";
 
@@ -85,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"кіт"}},
         HtmlCase{"commented_out_heading_ignored",
                  "<!-- <h4 class=\"text-uppercase\">ПЕС</h4> -->" H4("КІТ"), {"кіт"}}),
-    [](const auto& info) { return std::string(info.param.tag); });
+    lemma::test::TagName{});
 
 INSTANTIATE_TEST_SUITE_P(
     Text, LemmasFromHtml,
@@ -123,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                  H4("КІ<div>" H4("Т") "</div> 2<b>ПЕС</b>"), {"кіт", "т"}},
         HtmlCase{"nested_heading_without_a_run",
                  H4("ЛІС<div>" H4("12") "</div>"), {"ліс"}}),
-    [](const auto& info) { return std::string(info.param.tag); });
+    lemma::test::TagName{});
 
 INSTANTIATE_TEST_SUITE_P(
     Malformed, LemmasFromHtml,
@@ -134,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
         HtmlCase{"stray_end_tags", "</div></h4>" H4("КІТ") "</span></p>", {"кіт"}},
         HtmlCase{"unterminated_attribute_quote", "<h4 class=\"text-uppercase>КІТ</h4>" H4("ПЕС"), {}},
         HtmlCase{"unterminated_comment_hides_rest", H4("КІТ") "<!-- " H4("ПЕС"), {"кіт"}}),
-    [](const auto& info) { return std::string(info.param.tag); });
+    lemma::test::TagName{});
 
 // Malformed markup where libxml2 builds another tree than a browser's HTML5
 // parser would. What the program reads from each, and what a browser would show.
@@ -158,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
         HtmlCase{"cdata_is_literal_text", H4("КІ<![CDATA[x]]>Т"), {"кі"}},
         // &#133; is U+0085 here, U+2026 in a browser; either ends the run.
         HtmlCase{"reference_133_ends_the_run", H4("КІ&#133;Т"), {"кі"}}),
-    [](const auto& info) { return std::string(info.param.tag); });
+    lemma::test::TagName{});
 
 #undef H4
 
@@ -312,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"unknown_charset_invalid_bytes", KIT_1251, "text/html; charset=x-no-such-set",
                    FFFD + FFFD},
         DecodeCase{"empty_body", "", "text/html; charset=windows-1251", ""}),
-    [](const auto& info) { return std::string(info.param.tag); });
+    lemma::test::TagName{});
 
 INSTANTIATE_TEST_SUITE_P(
     Undeclared, DecodeBody,
@@ -333,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "кіт"},
         DecodeCase{"meta_unknown_charset", "<meta charset=\"nonsense\">к\xFF", "",
                    "<meta charset=\"nonsense\">к" + FFFD}),
-    [](const auto& info) { return std::string(info.param.tag); });
+    lemma::test::TagName{});
 
 TEST(DecodeBody, byte_order_marks_decide_without_a_declaration) {
     // Whether the mark itself survives is of no consequence to the page; the
@@ -357,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "a" + FFFD + "b"},
         DecodeCase{"double_byte_cut_off_at_end", "a\x81", "text/html; charset=shift_jis", "a" + FFFD},
         DecodeCase{"odd_byte_of_utf16", std::string("<\0p\0>", 5), "text/html; charset=utf-16le", "<p" + FFFD}),
-    [](const auto& info) { return std::string(info.param.tag); });
+    lemma::test::TagName{});
 
 TEST(DecodeBody, decoded_windows_1251_page_gives_its_headwords) {
     const std::string body = "<html><body><h4 class=\"text-uppercase\">\xCA\xB2\xD2</h4>"

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "strict_utf8.h"
+#include "test_names.h"
 
 namespace lemma {
 namespace {
 
-using testing::is_strict_utf8;
-using testing::utf8_of;
+using test::is_strict_utf8;
+using test::utf8_of;
 
 const std::string FFFD = "\xEF\xBF\xBD";
 
@@ -66,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExtractCase{"russian_letters_inside_the_blocks", "съешь", "съешь"},
         ExtractCase{"ukrainian_capitals", "ҐЕДЗЬ ЇЖАК", "ҐЕДЗЬ"},
         ExtractCase{"ukrainian_small_letters", "ґєїі", "ґєїі"}),
-    [](const auto& info) { return std::string(info.param.tag); });
+    lemma::test::TagName{});
 
 // The word set is a table of ranges; every neighbour of a range edge must fall
 // outside it, and every edge inside.
@@ -122,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CharCase{"en_dash", 0x2013, false},
                       CharCase{"minus_sign", 0x2212, false},
                       CharCase{"right_single_quote", 0x2019, false}),
-    [](const auto& info) { return std::string(info.param.tag); });
+    lemma::test::TagName{});
 
 // Whitespace splits the fallback piece; anything else, however blank it looks,
 // stays inside it.
@@ -162,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
         SpaceCase{"hyphenation_point", 0x2027, false}, SpaceCase{"lre", 0x202A, false},
         SpaceCase{"word_joiner", 0x2060, false}, SpaceCase{"mongolian_vowel_sep", 0x180E, false},
         SpaceCase{"ideographic_comma", 0x3001, false}, SpaceCase{"bom", 0xFEFF, false}),
-    [](const auto& info) { return std::string(info.param.tag); });
+    lemma::test::TagName{});
 
 struct RowsCase {
     const char* tag;
@@ -202,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
         RowsCase{"tab_is_not_a_line_end", "hello\tworld\nпес", {"hello", "пес"}},
         RowsCase{"nbsp_is_not_a_line_end", "hello\u00A0кіт", {"кіт"}},
         RowsCase{"line_end_beats_fallback_piece", "hello\u2028world", {"hello", "world"}}),
-    [](const auto& info) { return std::string(info.param.tag); });
+    lemma::test::TagName{});
 
 // Each line boundary must end a line: the word after it is a row of its own.
 struct BoundaryCase {
@@ -231,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LineBoundaries,
                                            BoundaryCase{"nel", "\u0085"},
                                            BoundaryCase{"line_separator", "\u2028"},
                                            BoundaryCase{"paragraph_separator", "\u2029"}),
-                         [](const auto& info) { return std::string(info.param.tag); });
+                         lemma::test::TagName{});
 
 // Malformed UTF-8: each ill-formed sequence (maximal subpart) is one foreign
 // character, neither word nor whitespace nor line end, and U+FFFD in output.
@@ -285,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"malformed_line_then_word", "\x80\nкіт", "кіт", {FFFD, "кіт"}},
         MalformedCase{"lead_byte_swallows_no_line_end", "ab\xE2\ncd", "ab" + FFFD,
                       {"ab" + FFFD, "cd"}}),
-    [](const auto& info) { return std::string(info.param.tag); });
+    lemma::test::TagName{});
 
 TEST(MalformedInput, random_bytes_never_give_malformed_or_blank_results) {
     // Bytes biased towards UTF-8 fragments, blanks and line ends, so that
@@ -330,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TrimCase{"inner_blanks_kept", "\u3000 a \u3000 b\n", "a \u3000 b"},
                       TrimCase{"nothing_to_trim", "кіт", "кіт"},
                       TrimCase{"malformed_byte_is_kept", " \x80 ", "\x80"}),
-    [](const auto& info) { return std::string(info.param.tag); });
+    lemma::test::TagName{});
 
 // Big input: correctness only. A pasted 10 MB text must still give the first
 // word, wherever it is, and every line's word.

@@ -1,4 +1,5 @@
 #include "csv.h"
+#include "test_names.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                   ok("їжака", {"їжак"}), failed("猫")},
                  "slovnyk.ua",
                  "cyrillic_and_japanese.csv"}),
-    [](const testing::TestParamInfo<FileCase>& info) { return std::string(info.param.tag); });
+    lemma::test::TagName{});
 
 TEST(ResultsCsv, source_that_needs_quotes_is_quoted_in_every_record) {
     const std::string csv = results_csv({failed("a"), failed("b")}, "x,y");
@@ -107,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FieldCase{"crlf_and_comma", "a,\r\nb", "\"a,\r\nb\""},
                     FieldCase{"nul_byte_unquoted", std::string_view("a\0b", 3),
                               std::string_view("a\0b", 3)}),
-    [](const testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.tag); });
+    lemma::test::TagName{});
 
 struct DisplayCase {
     const char* tag;
@@ -127,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DisplayCase{"one_lemma_as_is", {"кіт"}, "кіт"},
                     DisplayCase{"two_lemmas", {"стати", "сталь"}, "стати / сталь"},
                     DisplayCase{"three_lemmas_in_order", {"в", "б", "а"}, "в / б / а"}),
-    [](const testing::TestParamInfo<DisplayCase>& info) { return std::string(info.param.tag); });
+    lemma::test::TagName{});
 
 }  // namespace
 }  // namespace lemma

@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
     try {
-        lemma::testing::HttpsServer server(cert, key);
+        lemma::test::HttpsServer server(cert, key);
         server.on_get("/index.php", [&entries](const httplib::Request& request,
                                                httplib::Response& response) {
             std::cerr << "GET " << request.target << std::endl;
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
                 return;
             }
             static const std::vector<std::string> none;
-            response.set_content(lemma::testing::dictionary_page(
+            response.set_content(lemma::test::dictionary_page(
                                      found == entries.end() ? none : found->second.headwords),
                                  "text/html; charset=utf-8");
         });

@@ -19,10 +19,11 @@
 #include "curl_global.h"
 #include "dictionary.h"
 #include "https_server.h"
+#include "stdout_capture.h"
 
 extern char** environ;
 
-namespace lemma::testing {
+namespace lemma::test {
 namespace {
 
 struct Process {
@@ -94,9 +95,9 @@ struct Outcome {
 };
 
 Outcome lookup(const std::string& word, const LookupTarget& target) {
-    ::testing::internal::CaptureStdout();
+    test::StdoutCapture capture;
     auto lemmas = fetch_lemmas_from_dictionary(word, target);
-    std::istringstream printed(::testing::internal::GetCapturedStdout());
+    std::istringstream printed(capture.text());
     std::size_t lines = 0;
     for (std::string line; std::getline(printed, line);) ++lines;
     return {std::move(lemmas), lines};
@@ -134,7 +135,7 @@ TEST_P(FakeDictionaryServer, serves_the_words_file_and_exits_cleanly_on_signal) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, FakeDictionaryServer, ::testing::Values(SIGTERM, SIGINT),
-                         [](const auto& info) { return info.param == SIGTERM ? "sigterm" : "sigint"; });
+                         [](const auto& sig) { return sig.param == SIGTERM ? "sigterm" : "sigint"; });
 
 TEST(FakeDictionaryServerArguments, missing_words_file_is_a_usage_error) {
     const auto certs = test_certs();
@@ -148,7 +149,7 @@ TEST(FakeDictionaryServerArguments, missing_words_file_is_a_usage_error) {
 }
 
 }  // namespace
-}  // namespace lemma::testing
+}  // namespace lemma::test
 
 int main(int argc, char** argv) {
     const lemma::CurlGlobal curl;

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace lemma::testing {
+namespace lemma::test {
 
 CertPaths test_certs() {
     const std::string dir = LEMMA_TEST_CERT_DIR;
@@ -419,4 +419,4 @@ ClosedPort::ClosedPort() {
 
 ClosedPort::~ClosedPort() { ::close(socket_); }
 
-}  // namespace lemma::testing
+}  // namespace lemma::test

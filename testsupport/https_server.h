@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-namespace lemma::testing {
+namespace lemma::test {
 
 /// Where the fixture put the certificates (PEM files).
 struct CertPaths {
@@ -174,4 +174,4 @@ private:
     int port_ = 0;
 };
 
-}  // namespace lemma::testing
+}  // namespace lemma::test

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace lemma::testing {
+namespace lemma::test {
 
 /// True when `text` is well-formed UTF-8: shortest form only, no surrogates,
 /// nothing above U+10FFFF, no truncated sequence.
@@ -65,4 +65,4 @@ inline std::string utf8_of(char32_t c) {
     return out;
 }
 
-}  // namespace lemma::testing
+}  // namespace lemma::test

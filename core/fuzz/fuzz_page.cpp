@@ -21,7 +21,7 @@ void check(bool condition) {
 void check_lemmas(const lemma::LemmaList& lemmas) {
     for (auto it = lemmas.begin(); it != lemmas.end(); ++it) {
         check(!it->empty());
-        check(lemma::testing::is_strict_utf8(*it));
+        check(lemma::test::is_strict_utf8(*it));
         const auto run = lemma::WORD_PAT.search(*it);
         check(run && *run == *it);                             // one whole run of word characters
         check(std::find(lemmas.begin(), it, *it) == it);       // each once
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         newline == std::string_view::npos ? input : input.substr(newline + 1);
 
     const std::string text = lemma::decode_body(body, content_type);
-    check(lemma::testing::is_strict_utf8(text));
+    check(lemma::test::is_strict_utf8(text));
     check_lemmas(lemma::lemmas_from_html(text));
     // The parser is lenient about bytes too, not only about markup.
     check_lemmas(lemma::lemmas_from_html(input));

@@ -30,10 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
 
     const auto word = lemma::_extract_query_word(text);
-    check(lemma::testing::is_strict_utf8(word));
+    check(lemma::test::is_strict_utf8(word));
     check(!has_whitespace(word));
     // Valid input comes out as a piece of itself, untouched.
-    if (lemma::testing::is_strict_utf8(text)) check(text.find(word) != std::string_view::npos);
+    if (lemma::test::is_strict_utf8(text)) check(text.find(word) != std::string_view::npos);
     // The first word run anywhere wins; only text without one falls back, and
     // then the piece holds no word character at all.
     if (const auto run = lemma::WORD_PAT.search(text)) {
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     for (const auto& row : lemma::rows_from_multiline(text)) {
         check(!row.empty());
-        check(lemma::testing::is_strict_utf8(row));
+        check(lemma::test::is_strict_utf8(row));
         check(!has_whitespace(row));
     }
     return 0;
