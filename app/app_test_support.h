@@ -3,14 +3,14 @@
 #pragma once
 
 #include <QAbstractButton>
-#include <QMainWindow>
-#include <QTreeWidget>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <functional>
@@ -97,15 +97,16 @@ struct FakeLookup {
 /// skipped) together with the status line at that moment.
 struct TestWindow {
     explicit TestWindow(lemma::PlatformProfile profile = lemma::PlatformProfile::other(),
-                    std::map<std::string, lemma::LemmaList> answers = {}, lemma::LemmaApp::Lookup lookup = {})
+                        std::map<std::string, lemma::LemmaList> answers = {},
+                        lemma::LemmaApp::Lookup lookup = {})
         : root(std::make_unique<QMainWindow>()) {
         fake->answers = std::move(answers);
         if (!lookup) lookup = [f = fake](std::string_view w) { return (*f)(w); };
         app = std::make_unique<lemma::LemmaApp>(root.get(), profile, std::move(lookup),
-                                         [this](std::chrono::milliseconds d) {
-                                             pauses.push_back(d);
-                                             statuses_at_pause << app->status();
-                                         });
+                                                [this](std::chrono::milliseconds d) {
+                                                    pauses.push_back(d);
+                                                    statuses_at_pause << app->status();
+                                                });
     }
     void show() {
         root->show();
@@ -114,7 +115,8 @@ struct TestWindow {
     }
     QStringList column(int c) const {
         QStringList values;
-        for (int r = 0; r < app->tree->topLevelItemCount(); ++r) values << app->tree->topLevelItem(r)->text(c);
+        for (int r = 0; r < app->tree->topLevelItemCount(); ++r)
+            values << app->tree->topLevelItem(r)->text(c);
         return values;
     }
 

@@ -1,18 +1,18 @@
 // Batch conversion against a loopback HTTPS dictionary, the CSV save with its
 // dialogs, and the macOS shortcuts (with the macOS profile, on any platform).
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QLineEdit>
-#include <QMainWindow>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -85,7 +85,8 @@ struct SaveDialogAnswer {
             filters = dialog->nameFilters();
             widget_dialog_forced = dialog->testOption(QFileDialog::DontUseNativeDialog);
             for (auto* label : dialog->findChildren<QLabel*>()) texts << label->text();
-            for (auto* button : dialog->findChild<QDialogButtonBox*>()->buttons()) texts << button->text();
+            for (auto* button : dialog->findChild<QDialogButtonBox*>()->buttons())
+                texts << button->text();
             if (cancel) {
                 dialog->reject();
                 return;
@@ -118,9 +119,10 @@ void run_small_batch(Window& w) {
 
 const std::string SMALL_BATCH_CSV = std::string("\xEF\xBB\xBF") +
                                     "input_form,lemmas,lemma_count,status,source\r\n"
-                                    "мила,мити / мило,2,OK," + std::string(lemma::DICT_SITE) + "\r\n" +
-                                    "qwerty,,0,未取得," + std::string(lemma::DICT_SITE) + "\r\n" +
-                                    "кота,кіт,1,OK," + std::string(lemma::DICT_SITE) + "\r\n";
+                                    "мила,мити / мило,2,OK," +
+                                    std::string(lemma::DICT_SITE) + "\r\n" + "qwerty,,0,未取得," +
+                                    std::string(lemma::DICT_SITE) + "\r\n" + "кота,кіт,1,OK," +
+                                    std::string(lemma::DICT_SITE) + "\r\n";
 
 }  // namespace
 
@@ -164,13 +166,13 @@ private slots:
 void BatchTest::batch_against_loopback_dictionary() {
     lemma::test::HttpsServer server;
     lemma::test::serve_dictionary(server, {{"кота", {"КІТ"}}, {"мила", {"МИТИ", "МИЛО", "МИЛИЙ"}}});
-    server.on_get("/missing/index.php", [](const httplib::Request&, httplib::Response& res) {
-        res.status = 404;
-    });
+    server.on_get("/missing/index.php",
+                  [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
     server.start();
     lemma::test::ClosedPort closed;
 
-    lemma::LookupTarget dictionary{.base_url = server.base_url(), .ca_file = lemma::test::test_certs().ca};
+    lemma::LookupTarget dictionary{.base_url = server.base_url(),
+                                   .ca_file = lemma::test::test_certs().ca};
     lemma::LookupTarget missing = dictionary;
     missing.base_url += "/missing";
     lemma::LookupTarget refused = dictionary;
@@ -189,13 +191,16 @@ void BatchTest::batch_against_loopback_dictionary() {
         out = capture.text();
         QCOMPARE(seen.size(), std::size_t{0});  // failures never raise a dialog in a run
     }
-    QCOMPARE(w.column(0), (QStringList{u("кота"), u("мила"), u("пропало"), u("закрито"), u("кота")}));
-    QCOMPARE(w.column(1), (QStringList{u("кіт"), u("мити / мило / милий"), QString(), QString(), u("кіт")}));
+    QCOMPARE(w.column(0),
+             (QStringList{u("кота"), u("мила"), u("пропало"), u("закрито"), u("кота")}));
+    QCOMPARE(w.column(1),
+             (QStringList{u("кіт"), u("мити / мило / милий"), QString(), QString(), u("кіт")}));
     QCOMPARE(w.column(2), (QStringList{"1", "3", "0", "0", "1"}));
     QCOMPARE(w.column(3), (QStringList{"OK", "OK", u("未取得"), u("未取得"), "OK"}));
     QCOMPARE(w.statuses_at_pause,
-             (QStringList{u("処理 1/5 完了（成功 1）"), u("処理 2/5 完了（成功 2）"), u("処理 3/5 完了（成功 2）"),
-                          u("処理 4/5 完了（成功 2）"), u("処理 5/5 完了（成功 3）")}));
+             (QStringList{u("処理 1/5 完了（成功 1）"), u("処理 2/5 完了（成功 2）"),
+                          u("処理 3/5 完了（成功 2）"), u("処理 4/5 完了（成功 2）"),
+                          u("処理 5/5 完了（成功 3）")}));
     QCOMPARE(w.pauses, std::vector<std::chrono::milliseconds>(5, std::chrono::milliseconds(250)));
     QCOMPARE(w.app->status(), u("一括変換完了：5語（成功 3 / 失敗 2）"));
     QCOMPARE(lemma::test::lines_starting_with(out, "HTTP error: ").size(), std::size_t{2});
@@ -284,9 +289,12 @@ void BatchTest::paste_to_multiline_data() {
     QTest::addColumn<QString>("after");
     QTest::addColumn<QString>("dialog");
 
-    QTest::newRow("empty box: no empty first line") << QString() << u("пес") << u("пес\n") << QString();
-    QTest::newRow("box without final line end") << u("кіт") << u("пес") << u("кіт\nпес\n") << QString();
-    QTest::newRow("box with final line end") << u("кіт\n") << u("пес") << u("кіт\nпес\n") << QString();
+    QTest::newRow("empty box: no empty first line")
+        << QString() << u("пес") << u("пес\n") << QString();
+    QTest::newRow("box without final line end")
+        << u("кіт") << u("пес") << u("кіт\nпес\n") << QString();
+    QTest::newRow("box with final line end")
+        << u("кіт\n") << u("пес") << u("кіт\nпес\n") << QString();
     QTest::newRow("one word of a multi-line clipboard")
         << u("кіт\n") << u("Hello\nпес кіт\nмиша") << u("кіт\nпес\n") << QString();
     QTest::newRow("no word in clipboard") << u("кіт") << u("  \u3000 ") << u("кіт")
@@ -330,7 +338,8 @@ void BatchTest::paste_to_multiline_shows_the_end() {
     QGuiApplication::clipboard()->setText(u("пес"));
     w.app->paste_to_multiline();
     QVERIFY(w.app->txt_in->toPlainText().endsWith(u("слово60\nпес\n")));
-    QTRY_COMPARE(w.app->txt_in->verticalScrollBar()->value(), w.app->txt_in->verticalScrollBar()->maximum());
+    QTRY_COMPARE(w.app->txt_in->verticalScrollBar()->value(),
+                 w.app->txt_in->verticalScrollBar()->maximum());
     QVERIFY(w.app->txt_in->verticalScrollBar()->maximum() > 0);
     // The pasted word's line is in view.
     QTextCursor pasted(w.app->txt_in->document());
@@ -354,8 +363,9 @@ void BatchTest::save_without_results_shows_information_only() {
 void BatchTest::save_dialog_is_left_to_the_platform_and_persists_nothing() {
     Window w;
     run_small_batch(w);
-    const QString qt_project = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-                                   .filePath(u("QtProject.conf"));
+    const QString qt_project =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+            .filePath(u("QtProject.conf"));
     QFile::remove(qt_project);
     QTemporaryDir dir;
     SaveDialogAnswer answer{.path = dir.filePath("out.csv")};
@@ -372,7 +382,8 @@ void BatchTest::save_dialog_is_left_to_the_platform_and_persists_nothing() {
 void BatchTest::qt_texts_are_japanese_whatever_the_locale() {
     // The tests run under whatever locale the machine has (LANG=C here).
     QTranslator* translator = lemma::install_qt_translations(*QCoreApplication::instance());
-    QVERIFY2(translator != nullptr, "qtbase_ja.qm in Qt's translations folder (qt6-translations-l10n)");
+    QVERIFY2(translator != nullptr,
+             "qtbase_ja.qm in Qt's translations folder (qt6-translations-l10n)");
     Window w;
     run_small_batch(w);
     SaveDialogAnswer answer{.cancel = true};
@@ -396,22 +407,26 @@ void BatchTest::qt_catalogue_is_found_beside_the_program_or_missing() {
     // The second folder is where a Windows zip keeps it, beside the program.
     const QStringList folders = lemma::qt_translation_folders();
     QCOMPARE(folders.value(0), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
-    QCOMPARE(folders.value(1), QDir(QCoreApplication::applicationDirPath()).filePath(u("translations")));
+    QCOMPARE(folders.value(1),
+             QDir(QCoreApplication::applicationDirPath()).filePath(u("translations")));
 
     QTemporaryDir empty;
     QTemporaryDir beside;
-    QVERIFY(QFile::copy(QDir(folders.value(0)).filePath(u("qtbase_ja.qm")), beside.filePath(u("qtbase_ja.qm"))));
+    QVERIFY(QFile::copy(QDir(folders.value(0)).filePath(u("qtbase_ja.qm")),
+                        beside.filePath(u("qtbase_ja.qm"))));
     const QString missing = empty.filePath(u("no such folder"));
-    QTranslator* translator =
-        lemma::install_qt_translations(*QCoreApplication::instance(), {missing, empty.path(), beside.path()});
+    QTranslator* translator = lemma::install_qt_translations(
+        *QCoreApplication::instance(), {missing, empty.path(), beside.path()});
     QVERIFY(translator != nullptr);
-    QCOMPARE(QDir(translator->filePath()).absolutePath(), QDir(beside.filePath(u("qtbase_ja.qm"))).absolutePath());
+    QCOMPARE(QDir(translator->filePath()).absolutePath(),
+             QDir(beside.filePath(u("qtbase_ja.qm"))).absolutePath());
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), u("キャンセル"));
     QCoreApplication::removeTranslator(translator);
     delete translator;
 
     // No catalogue anywhere: nothing installed, Qt's texts stay English.
-    QCOMPARE(lemma::install_qt_translations(*QCoreApplication::instance(), {missing, empty.path()}), nullptr);
+    QCOMPARE(lemma::install_qt_translations(*QCoreApplication::instance(), {missing, empty.path()}),
+             nullptr);
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), u("Cancel"));
 }
 
@@ -424,7 +439,9 @@ void BatchTest::save_writes_the_file_and_reports_its_path() {
     const auto seen = run_with_dialogs([&] { w.app->save_csv(); }, {answer.handler()});
 
     QCOMPARE(answer.title, u("CSVファイルに保存"));
-    QVERIFY2(QRegularExpression("^results_lemmas_\\d{8}_\\d{6}\\.csv$").match(answer.proposed).hasMatch(),
+    QVERIFY2(QRegularExpression("^results_lemmas_\\d{8}_\\d{6}\\.csv$")
+                 .match(answer.proposed)
+                 .hasMatch(),
              qPrintable(answer.proposed));
     QVERIFY(answer.proposed.mid(15, 8) >= day_before);
     QCOMPARE(answer.suffix, u("csv"));
@@ -466,9 +483,7 @@ void BatchTest::save_over_an_existing_file_asks_first() {
     const QString path = dir.filePath("existing.csv");
     write_file(path, "old");
     SaveDialogAnswer answer{.path = path};
-    const auto seen = run_with_dialogs(
-        [&] { w.app->save_csv(); },
-        {answer.handler(), press_yes});
+    const auto seen = run_with_dialogs([&] { w.app->save_csv(); }, {answer.handler(), press_yes});
     QCOMPARE(seen.size(), std::size_t{2});
     QVERIFY2(seen[0].text.contains("existing.csv"), qPrintable(seen[0].text));
     QCOMPARE(seen[1].title, u("完了"));
@@ -505,7 +520,8 @@ void BatchTest::save_failure() {
     QCOMPARE(last.title, u("エラー"));
     QCOMPARE(last.icon, QMessageBox::Critical);
     QVERIFY2(last.text.startsWith(u("保存に失敗しました：")), qPrintable(last.text));
-    QVERIFY2(last.text.size() > u("保存に失敗しました：").size(), "the system's description follows");
+    QVERIFY2(last.text.size() > u("保存に失敗しました：").size(),
+             "the system's description follows");
     if (!reason.isEmpty()) QVERIFY2(last.text.contains(reason), qPrintable(last.text));
     QCOMPARE(w.app->results.size(), std::size_t{3});
     // The device is still the device: nothing was renamed over it.
@@ -533,9 +549,7 @@ void BatchTest::failed_write_leaves_the_old_file_whole() {
     small.rlim_cur = 16;
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
     SaveDialogAnswer answer{.path = path};
-    const auto seen = run_with_dialogs(
-        [&] { w.app->save_csv(); },
-        {answer.handler(), press_yes});
+    const auto seen = run_with_dialogs([&] { w.app->save_csv(); }, {answer.handler(), press_yes});
     setrlimit(RLIMIT_FSIZE, &old_limit);
 
     QCOMPARE(seen.back().title, u("エラー"));
@@ -569,10 +583,12 @@ void BatchTest::shortcuts_on_mac_profile_data() {
     for (const QString& focus : everywhere) {
         const QByteArray f = focus.toUtf8();
         QTest::newRow(("⌘L from " + f).constData()) << focus << int(Qt::Key_L) << "focus entry";
-        QTest::newRow(("⌘S from " + f).constData()) << focus << int(Qt::Key_S) << "save information";
+        QTest::newRow(("⌘S from " + f).constData())
+            << focus << int(Qt::Key_S) << "save information";
         QTest::newRow(("⌘B from " + f).constData()) << focus << int(Qt::Key_B) << "batch";
         if (focus != "entry")
-            QTest::newRow(("⌘↩ from " + f).constData()) << focus << int(Qt::Key_Return) << "one lookup";
+            QTest::newRow(("⌘↩ from " + f).constData())
+                << focus << int(Qt::Key_Return) << "one lookup";
     }
     QTest::newRow("⌘C from the table") << "tree" << int(Qt::Key_C) << "copy lemma";
     QTest::newRow("⌘V from a button") << "copy_button" << int(Qt::Key_V) << "paste and look up";
@@ -594,8 +610,8 @@ void BatchTest::shortcuts_on_mac_profile() {
     target->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), target);
 
-    const auto seen = run_with_dialogs(
-        [&] { QTest::keyClick(target, Qt::Key(key), Qt::ControlModifier); });
+    const auto seen =
+        run_with_dialogs([&] { QTest::keyClick(target, Qt::Key(key), Qt::ControlModifier); });
 
     if (expect == "focus entry") {
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.app->entry));
@@ -626,8 +642,9 @@ void BatchTest::shortcuts_on_mac_profile() {
         const std::size_t asked = w.fake->asked.size();
         w.root->activateWindow();  // a closed dialog leaves no active window offscreen
         target->setFocus();
-        const auto more = run_with_dialogs(
-            [&] { QTest::keyClick(target, Qt::Key(key), Qt::ControlModifier | Qt::ShiftModifier); });
+        const auto more = run_with_dialogs([&] {
+            QTest::keyClick(target, Qt::Key(key), Qt::ControlModifier | Qt::ShiftModifier);
+        });
         QCOMPARE(more.size(), std::size_t{0});
         QCOMPARE(w.fake->asked.size(), asked);
     }
@@ -643,7 +660,7 @@ void BatchTest::paste_chord_in_batch_box_pastes_then_looks_up() {
     QGuiApplication::clipboard()->setText(u("1. пса"));
     QTest::keyClick(w.app->txt_in, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(w.app->txt_in->toPlainText(), u("кота\n1. пса"));  // the box's own paste first
-    QCOMPARE(w.app->var_in(), u("пса"));                           // then the lookup
+    QCOMPARE(w.app->var_in(), u("пса"));                        // then the lookup
     QCOMPARE(w.fake->asked, std::vector<std::string>{"пса"});
     QCOMPARE(w.app->var_out(), u("пес"));
 }
@@ -659,7 +676,8 @@ void BatchTest::copy_chord_with_selection_copies_then_runs_copy_lemma() {
 
     // With an empty output field: the field copies its selection, then the
     // copy action warns that there is nothing to copy.
-    auto seen = run_with_dialogs([&] { QTest::keyClick(w.app->entry, Qt::Key_C, Qt::ControlModifier); });
+    auto seen =
+        run_with_dialogs([&] { QTest::keyClick(w.app->entry, Qt::Key_C, Qt::ControlModifier); });
     QCOMPARE(QGuiApplication::clipboard()->text(), u("кота"));
     QCOMPARE(seen.size(), std::size_t{1});
     QCOMPARE(seen[0].text, u("コピーする原形がありません。"));

@@ -111,8 +111,8 @@ void NaturalShareGrid::setGeometry(const QRect& rect) {
         width = std::max(width, itemAt(i)->sizeHint().width());
     }
     const QMargins m = contentsMargins();
-    int used = m.left() + m.right() +
-               std::max(horizontalSpacing(), 0) * std::max(columnCount() - 1, 0);
+    int used =
+        m.left() + m.right() + std::max(horizontalSpacing(), 0) * std::max(columnCount() - 1, 0);
     for (int width : natural) used += width;
     const int extra = rect.width() - used;  // negative when the grid is narrower than natural
     const int parts = static_cast<int>(sharing_.size());

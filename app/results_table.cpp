@@ -101,10 +101,9 @@ ResultsTable::ResultsTable(const PlatformProfile& profile, const FontSet& fonts,
 }
 
 void ResultsTable::append_row(const BatchResult& result) {
-    auto* item = new QTreeWidgetItem(QStringList{qs(result.input_form),
-                                                 qs(lemma_display_text(result.lemmas)),
-                                                 QString::number(result.lemmas.size()),
-                                                 qs(result.status)});
+    auto* item = new QTreeWidgetItem(
+        QStringList{qs(result.input_form), qs(lemma_display_text(result.lemmas)),
+                    QString::number(result.lemmas.size()), qs(result.status)});
     for (int c = 0; c < COLUMN_COUNT; ++c) item->setTextAlignment(c, column_at(c).alignment);
     addTopLevelItem(item);
 }

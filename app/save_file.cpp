@@ -62,7 +62,8 @@ std::optional<QString> open_device(QFile& file) {
 
 /// Said after the system's description when a failed write has already
 /// replaced the previous file's content.
-const QString OVERWRITTEN = QStringLiteral("（元のファイルは上書きされ、書きかけの内容が残っています）");
+const QString OVERWRITTEN =
+    QStringLiteral("（元のファイルは上書きされ、書きかけの内容が残っています）");
 
 }  // namespace
 

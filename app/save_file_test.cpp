@@ -226,7 +226,8 @@ void SaveFileTest::in_place_fallback() {
 
     QCOMPARE(!error.has_value(), saved);
     if (error) {
-        QVERIFY2(!error->isEmpty() && !error->startsWith(u"（"_s), "the system's description first");
+        QVERIFY2(!error->isEmpty() && !error->startsWith(u"（"_s),
+                 "the system's description first");
         QCOMPARE(error->endsWith(OVERWRITTEN_NOTE), says_overwritten);
     }
     const QByteArray content = read_file(path);

@@ -103,14 +103,15 @@ void WindowTest::starts_ready_and_empty() {
     QVERIFY(w.app->results.empty());
     QVERIFY(!w.app->_resize_pending);
     QCOMPARE(w.root->windowTitle(),
-             u("ウクライナ語 変化形→原形 変換アプリ（") + QString::fromUtf8(lemma::DICT_SITE.data(),
-                                                              lemma::DICT_SITE.size()) +
+             u("ウクライナ語 変化形→原形 変換アプリ（") +
+                 QString::fromUtf8(lemma::DICT_SITE.data(), lemma::DICT_SITE.size()) +
                  u("）- 同音異義語対応 / macOS"));
     // The buttons show the macOS chords on every platform.
     QStringList texts;
     for (auto* b : w.root->findChildren<QPushButton*>()) texts << b->text();
-    for (const char* t : {"原形取得（↩ / ⌘↩）", "貼り付け→取得（⌘V）", "コピー（⌘C）",
-                          "クリップボード貼付（追記）", "一括変換開始（⌘B）", "結果をCSV保存（⌘S）"})
+    for (const char* t :
+         {"原形取得（↩ / ⌘↩）", "貼り付け→取得（⌘V）", "コピー（⌘C）", "クリップボード貼付（追記）",
+          "一括変換開始（⌘B）", "結果をCSV保存（⌘S）"})
         QVERIFY2(texts.contains(u(t)), t);
 }
 
@@ -137,8 +138,9 @@ void WindowTest::fonts_follow_the_platform_profile() {
     QFETCH(QString, family);
     Window w(mac ? PlatformProfile::mac() : PlatformProfile::other());
     const auto& f = w.app->fonts;
-    const std::vector<std::pair<QFont, int>> set{
-        {f.FONT11, 11}, {f.FONT12, 12}, {f.FONT16B, 16}, {f.FONT18, 18}, {f.FONT20, 20}, {w.app->tree->font_tree, 18}};
+    const std::vector<std::pair<QFont, int>> set{{f.FONT11, 11},  {f.FONT12, 12},
+                                                 {f.FONT16B, 16}, {f.FONT18, 18},
+                                                 {f.FONT20, 20},  {w.app->tree->font_tree, 18}};
     for (const auto& [font, points] : set) {
         QCOMPARE(font.family(), family);
         if (mac) {
@@ -183,8 +185,9 @@ void WindowTest::single_area_grid_columns_and_margins() {
         const char* object;
         int left, right, stretch;
     };
-    const Cell cells[] = {{"entry_label", 4, 6, 0}, {"entry", 4, 4, 1},     {"fetch_button", 4, 4, 0},
-                          {"paste_fetch_button", 4, 4, 0}, {"out_label", 12, 6, 0}, {"out_entry", 4, 4, 1},
+    const Cell cells[] = {{"entry_label", 4, 6, 0},  {"entry", 4, 4, 1},
+                          {"fetch_button", 4, 4, 0}, {"paste_fetch_button", 4, 4, 0},
+                          {"out_label", 12, 6, 0},   {"out_entry", 4, 4, 1},
                           {"copy_button", 4, 4, 0}};
     for (int column = 0; column < 7; ++column) {
         const Cell& cell = cells[column];
@@ -194,12 +197,15 @@ void WindowTest::single_area_grid_columns_and_margins() {
         QCOMPARE(box->contentsMargins(), QMargins(cell.left, 0, cell.right, 0));
         QCOMPARE(grid->columnStretch(column) > 0, cell.stretch > 0);
     }
-    QCOMPARE(w.app->entry->parentWidget()->findChild<QLabel*>("entry_label")->text(), u("変化形を入力:"));
+    QCOMPARE(w.app->entry->parentWidget()->findChild<QLabel*>("entry_label")->text(),
+             u("変化形を入力:"));
     QCOMPARE(w.root->findChild<QLabel*>("out_label")->text(), u("原形:"));
 
     // Requested widths in average characters of the field's own font.
-    QVERIFY(w.app->entry->sizeHint().width() >= 16 * QFontMetrics(w.app->fonts.FONT20).averageCharWidth());
-    QVERIFY(w.app->out_entry->sizeHint().width() >= 18 * QFontMetrics(w.app->fonts.FONT20).averageCharWidth());
+    QVERIFY(w.app->entry->sizeHint().width() >=
+            16 * QFontMetrics(w.app->fonts.FONT20).averageCharWidth());
+    QVERIFY(w.app->out_entry->sizeHint().width() >=
+            18 * QFontMetrics(w.app->fonts.FONT20).averageCharWidth());
 
     // The two fields share the extra width when the window grows.
     w.root->show();
@@ -209,11 +215,13 @@ void WindowTest::single_area_grid_columns_and_margins() {
     w.root->resize(1400, 600);
     QTRY_COMPARE(w.root->width(), 1400);
     QTRY_VERIFY(w.app->entry->width() > in_before);
-    QVERIFY(qAbs((w.app->entry->width() - in_before) - (w.app->out_entry->width() - out_before)) <= 1);
+    QVERIFY(qAbs((w.app->entry->width() - in_before) - (w.app->out_entry->width() - out_before)) <=
+            1);
 
     // Outer margins of the three stacked areas.
     QCOMPARE(box_of(frame)->contentsMargins(), QMargins(8, 6, 8, 6));
-    QCOMPARE(box_of(w.root->findChild<QGroupBox*>("batch_frame"))->contentsMargins(), QMargins(8, 6, 8, 6));
+    QCOMPARE(box_of(w.root->findChild<QGroupBox*>("batch_frame"))->contentsMargins(),
+             QMargins(8, 6, 8, 6));
     QCOMPARE(box_of(w.app->status_label)->contentsMargins(), QMargins(10, 0, 10, 6));
     QCOMPARE(box_of(w.app->txt_in)->contentsMargins(), QMargins(2, 0, 2, 4));
     QCOMPARE(w.app->pw->handleWidth(), 6);
@@ -248,7 +256,8 @@ void WindowTest::divider_stays_where_it_is_when_the_window_resizes() {
         const QPoint grip = handle->rect().center();
         QTest::mousePress(handle, Qt::LeftButton, {}, grip);
         QTest::mouseMove(handle, grip + QPoint(left - w.app->pw->sizes().value(0), 0));
-        QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(left - w.app->pw->sizes().value(0), 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, {},
+                            grip + QPoint(left - w.app->pw->sizes().value(0), 0));
         QTRY_COMPARE(w.app->pw->sizes().value(0), left);
         w.root->resize(1300, 600);
         QTRY_COMPARE(w.root->width(), 1300);
@@ -282,12 +291,15 @@ void WindowTest::no_button_or_label_narrower_than_its_text() {
         const QByteArray name = c->objectName().toUtf8();
         QVERIFY2(c->isVisible(), name);
         QVERIFY2(c->width() >= c->sizeHint().width(),
-                 qPrintable(u"%1: %2 px given, %3 asked"_s.arg(c->objectName()).arg(c->width()).arg(c->sizeHint().width())));
+                 qPrintable(u"%1: %2 px given, %3 asked"_s.arg(c->objectName())
+                                .arg(c->width())
+                                .arg(c->sizeHint().width())));
         QVERIFY2(c->height() >= c->sizeHint().height(), name);
         // Wholly inside the window and its own pane: reachable and readable.
         QWidget* area = c->parentWidget();
         QVERIFY2(area->rect().contains(c->geometry()), name);
-        QVERIFY2(w.root->rect().contains(QRect(c->mapTo(w.root.get(), QPoint(0, 0)), c->size())), name);
+        QVERIFY2(w.root->rect().contains(QRect(c->mapTo(w.root.get(), QPoint(0, 0)), c->size())),
+                 name);
     }
 }
 
@@ -310,10 +322,12 @@ void WindowTest::fields_share_width_from_their_natural_widths() {
     w.root->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.root.get()));
     QTRY_COMPARE(w.root->width(), width);
-    const int natural_difference = w.app->out_entry->sizeHint().width() - w.app->entry->sizeHint().width();
+    const int natural_difference =
+        w.app->out_entry->sizeHint().width() - w.app->entry->sizeHint().width();
     QCOMPARE(natural_difference, 2 * QFontMetrics(w.app->fonts.FONT20).averageCharWidth());
-    QTRY_VERIFY2(qAbs(w.app->out_entry->width() - w.app->entry->width() - natural_difference) <= 1,
-                 qPrintable(u"%1 and %2 px"_s.arg(w.app->entry->width()).arg(w.app->out_entry->width())));
+    QTRY_VERIFY2(
+        qAbs(w.app->out_entry->width() - w.app->entry->width() - natural_difference) <= 1,
+        qPrintable(u"%1 and %2 px"_s.arg(w.app->entry->width()).arg(w.app->out_entry->width())));
 }
 
 void WindowTest::single_lookup_data() {
@@ -367,7 +381,8 @@ void WindowTest::single_lookup() {
     } else {
         QCOMPARE(seen.size(), std::size_t{1});
         QCOMPARE(seen[0].title + u("|") + seen[0].text, dialog);
-        QCOMPARE(seen[0].icon, seen[0].title == u("警告") ? QMessageBox::Warning : QMessageBox::Critical);
+        QCOMPARE(seen[0].icon,
+                 seen[0].title == u("警告") ? QMessageBox::Warning : QMessageBox::Critical);
     }
 }
 
@@ -376,8 +391,7 @@ void WindowTest::failed_lookup_clears_output_only_after_its_dialog() {
     w.app->set_var_out(u("кіт"));
     w.app->set_var_in(u("щось"));
     QString out_while_dialog_open;
-    run_with_dialogs([&] { w.app->on_fetch_single(); },
-                     {[&](QWidget* modal) {
+    run_with_dialogs([&] { w.app->on_fetch_single(); }, {[&](QWidget* modal) {
                          out_while_dialog_open = w.app->var_out();
                          static_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
                      }});
@@ -403,12 +417,13 @@ void WindowTest::unexpected_failure_ends_only_the_action() {
     // action, goes to standard error, and the window keeps working.
     auto root = std::make_unique<QMainWindow>();
     bool fail = true;
-    LemmaApp app(root.get(), PlatformProfile::other(),
-                 [&](std::string_view) -> LemmaList {
-                     if (fail) throw std::runtime_error("page could not be read");
-                     return {"кіт"};
-                 },
-                 [](std::chrono::milliseconds) {});
+    LemmaApp app(
+        root.get(), PlatformProfile::other(),
+        [&](std::string_view) -> LemmaList {
+            if (fail) throw std::runtime_error("page could not be read");
+            return {"кіт"};
+        },
+        [](std::chrono::milliseconds) {});
     app.set_var_in(u("кота"));
     app.set_var_out(u("before"));
     std::string err;
@@ -439,8 +454,8 @@ void WindowTest::paste_and_fetch_data() {
     QTest::newRow("Latin word passes through") << u("hello world") << u("hello") << 1 << QString();
     QTest::newRow("only blanks") << u(" \u3000\t") << u("typed") << 0
                                  << u("警告|クリップボードに有効な単語がありません。");
-    QTest::newRow("no text at all") << u("<none>") << u("typed") << 0
-                                    << u("エラー|クリップボードから取得できません。");
+    QTest::newRow("no text at all")
+        << u("<none>") << u("typed") << 0 << u("エラー|クリップボードから取得できません。");
 }
 
 void WindowTest::paste_and_fetch() {
@@ -520,7 +535,9 @@ void WindowTest::autofit_of_empty_table_uses_heading_widths_and_floors() {
     Window w;
     w.app->_autofit_columns();
     const QFontMetrics m(w.app->tree->font_tree);
-    auto heading = [&](int c) { return m.horizontalAdvance(w.app->tree->headerItem()->text(c)) + 40; };
+    auto heading = [&](int c) {
+        return m.horizontalAdvance(w.app->tree->headerItem()->text(c)) + 40;
+    };
     QCOMPARE(w.app->tree->columnWidth(0), std::max(heading(0), 80));
     QCOMPARE(w.app->tree->columnWidth(1), std::max(heading(1), 180));
     QCOMPARE(w.app->tree->columnWidth(2), std::max(heading(2), 80));
@@ -538,7 +555,8 @@ void WindowTest::autofit_follows_the_widest_cell() {
     w.app->txt_in->setPlainText(u("кота\nнайрізноманітнішого"));
     w.app->batch_convert();
     const QFontMetrics m(w.app->tree->font_tree);
-    QCOMPARE(w.app->tree->columnWidth(1), m.horizontalAdvance(QString::fromStdString(long_lemmas)) + 24);
+    QCOMPARE(w.app->tree->columnWidth(1),
+             m.horizontalAdvance(QString::fromStdString(long_lemmas)) + 24);
     QCOMPARE(w.app->tree->columnWidth(0),
              std::max(m.horizontalAdvance(u("найрізноманітнішого")) + 24,
                       m.horizontalAdvance(u("入力（変化形）")) + 40));
@@ -603,10 +621,11 @@ void WindowTest::double_click_copies_only_lemma_cells() {
     const QString status_before = w.app->status();
 
     QTreeWidget* tree = w.app->tree;
-    const QPoint at = row < tree->topLevelItemCount()
-                          ? cell_center(tree, row, column)
-                          : QPoint(cell_center(tree, 0, column).x(),
-                                   tree->visualItemRect(tree->topLevelItem(2)).bottom() + 42 * (row - 2));
+    const QPoint at =
+        row < tree->topLevelItemCount()
+            ? cell_center(tree, row, column)
+            : QPoint(cell_center(tree, 0, column).x(),
+                     tree->visualItemRect(tree->topLevelItem(2)).bottom() + 42 * (row - 2));
     QVERIFY(at.y() < tree->viewport()->height());
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
 
@@ -638,12 +657,15 @@ void WindowTest::double_click_on_heading_does_nothing() {
     // Nor on a heading's edge, where Qt would fit the column to its contents
     // below the fit's floors.
     for (int c = 0; c < 4; ++c) {
-        const std::vector<int> widths_before{w.app->tree->columnWidth(0), w.app->tree->columnWidth(1),
-                                             w.app->tree->columnWidth(2), w.app->tree->columnWidth(3)};
-        const QPoint edge(header->sectionViewportPosition(c) + header->sectionSize(c) - 1, header->height() / 2);
+        const std::vector<int> widths_before{
+            w.app->tree->columnWidth(0), w.app->tree->columnWidth(1), w.app->tree->columnWidth(2),
+            w.app->tree->columnWidth(3)};
+        const QPoint edge(header->sectionViewportPosition(c) + header->sectionSize(c) - 1,
+                          header->height() / 2);
         QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, edge);
-        const std::vector<int> widths_after{w.app->tree->columnWidth(0), w.app->tree->columnWidth(1),
-                                            w.app->tree->columnWidth(2), w.app->tree->columnWidth(3)};
+        const std::vector<int> widths_after{
+            w.app->tree->columnWidth(0), w.app->tree->columnWidth(1), w.app->tree->columnWidth(2),
+            w.app->tree->columnWidth(3)};
         QCOMPARE(widths_after, widths_before);
     }
     QCOMPARE(QGuiApplication::clipboard()->text(), u("before"));
@@ -667,7 +689,8 @@ void WindowTest::failed_idle_fit_ends_only_the_fit() {
         QTest::qWait(20);
         err = capture.text();
     }
-    QVERIFY2(err.find("_resize_fit_once: column could not be set") != std::string::npos, err.c_str());
+    QVERIFY2(err.find("_resize_fit_once: column could not be set") != std::string::npos,
+             err.c_str());
     // The next geometry change fits again, all the way.
     w.app->_on_configure();
     QTRY_VERIFY(!w.app->_resize_pending);
@@ -700,7 +723,8 @@ void WindowTest::failed_hit_test_ends_only_the_double_click() {
     // Finding the row under the pointer lays the rows out anew after a change,
     // which reads the first row: here it fails.
     row->failing = true;
-    w.app->tree->addTopLevelItem(new QTreeWidgetItem(QStringList{u("кота"), u("кіт"), u("1"), u("OK")}));
+    w.app->tree->addTopLevelItem(
+        new QTreeWidgetItem(QStringList{u("кота"), u("кіт"), u("1"), u("OK")}));
     std::string err;
     {
         lemma::test::StdoutCapture capture(2);
@@ -708,7 +732,8 @@ void WindowTest::failed_hit_test_ends_only_the_double_click() {
         err = capture.text();
     }
     row->failing = false;
-    QVERIFY2(err.find("on_tree_double_click: row could not be read") != std::string::npos, err.c_str());
+    QVERIFY2(err.find("on_tree_double_click: row could not be read") != std::string::npos,
+             err.c_str());
     QCOMPARE(QGuiApplication::clipboard()->text(), u("before"));
     QCOMPARE(w.app->status(), u("準備完了"));
 

@@ -25,8 +25,9 @@ lemma::LemmaList instant_lookup(std::string_view word) {
 struct BenchWindow {
     BenchWindow()
         : root(std::make_unique<QMainWindow>()),
-          app(std::make_unique<lemma::LemmaApp>(root.get(), lemma::PlatformProfile::other(), instant_lookup,
-                                                [](std::chrono::milliseconds) {})) {}
+          app(std::make_unique<lemma::LemmaApp>(root.get(), lemma::PlatformProfile::other(),
+                                                instant_lookup, [](std::chrono::milliseconds) {})) {
+    }
     std::unique_ptr<QMainWindow> root;
     std::unique_ptr<lemma::LemmaApp> app;
 };
@@ -37,7 +38,7 @@ QString words_text(int n) {
     static const char* endings[] = {"та", "ла", "ями", "ом", "ах", "ові", "ами"};
     QString text;
     for (int i = 0; i < n; ++i) {
-        for (int k = i; ; k /= 10) {
+        for (int k = i;; k /= 10) {
             text += QString::fromUtf8(syllables[k % 10]);
             if (k < 10) break;
         }
@@ -51,7 +52,8 @@ void BM_autofit_columns(benchmark::State& state) {
     BenchWindow w;
     // Rows as a batch leaves them, put in directly: filling 10,000 rows
     // through a run would itself cost 10,000 fits.
-    const QStringList words = words_text(static_cast<int>(state.range(0))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList words =
+        words_text(static_cast<int>(state.range(0))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString& word : words) {
         const std::string form = word.toStdString();
         w.app->tree->append_row(lemma::BatchResult::of(form, instant_lookup(form)));
@@ -59,7 +61,12 @@ void BM_autofit_columns(benchmark::State& state) {
     for (auto _ : state) w.app->_autofit_columns();
     state.counters["rows"] = static_cast<double>(w.app->tree->topLevelItemCount());
 }
-BENCHMARK(BM_autofit_columns)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_autofit_columns)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_batch_per_word(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -73,8 +80,9 @@ void BM_batch_per_word(benchmark::State& state) {
         benchmark::DoNotOptimize(w.app->results.data());
     }
     // Seconds per word (shown with an SI prefix: 1.2m is 1.2 ms).
-    state.counters["s_per_word"] = benchmark::Counter(
-        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["s_per_word"] =
+        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_batch_per_word)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 // N words cost on the order of N² measurements: one run of 5,000 is enough.

@@ -65,7 +65,8 @@ void BM_bare_tls_get(benchmark::State& state) {
     const std::string url = lookup_url(s.target.base_url, "коси");
     long status = 0;
     for (auto _ : state) {
-        std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+        std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(),
+                                                                 curl_easy_cleanup);
         curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
         curl_easy_setopt(curl.get(), CURLOPT_USERAGENT, s.target.user_agent.c_str());
         curl_easy_setopt(curl.get(), CURLOPT_CAINFO, s.target.ca_file.c_str());

@@ -44,8 +44,8 @@ void BM_libxml2_parse_only(benchmark::State& state) {
     constexpr int options =
         HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
     for (auto _ : state) {
-        xmlDoc* doc = htmlReadMemory(page.data(), static_cast<int>(page.size()), nullptr, "UTF-8",
-                                     options);
+        xmlDoc* doc =
+            htmlReadMemory(page.data(), static_cast<int>(page.size()), nullptr, "UTF-8", options);
         benchmark::DoNotOptimize(doc);
         xmlFreeDoc(doc);
     }

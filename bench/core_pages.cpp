@@ -54,8 +54,9 @@ std::string head() {
 <ul class="navbar-nav mr-auto">
 )";
     for (int i = 0; i < 30; ++i) {
-        out += "<li class=\"nav-item\"><a class=\"nav-link" + std::string(i % 4 ? "" : " text-uppercase") +
-               "\" href=\"/dict/" + std::to_string(i) + "\">" + word(i) + "</a></li>\n";
+        out += "<li class=\"nav-item\"><a class=\"nav-link" +
+               std::string(i % 4 ? "" : " text-uppercase") + "\" href=\"/dict/" +
+               std::to_string(i) + "\">" + word(i) + "</a></li>\n";
     }
     out += R"(</ul>
 <form class="form-inline" action="/index.php" method="get">

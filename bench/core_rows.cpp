@@ -13,10 +13,10 @@ namespace {
 // Latin, numbers, blank lines, ideographic spaces; LF and CR LF endings.
 std::string mixed_lines() {
     static const char* const LINES[] = {
-        "кота",           "  Собаки, пес ", "hello world",       "12345",
-        "",               "   ",            "п'ять днів",        "Mixed кіт text",
-        "ґанок",          "\u3000слово\u3000", "Їжаки-вовки",      "see: кіт, пес",
-        "2024-01-01",     "ПРИВІТ!",        "\tвода\t",          "пʼятниця"};
+        "кота",        "  Собаки, пес ", "hello world",    "12345",   "",
+        "   ",         "п'ять днів",     "Mixed кіт text", "ґанок",   "\u3000слово\u3000",
+        "Їжаки-вовки", "see: кіт, пес",  "2024-01-01",     "ПРИВІТ!", "\tвода\t",
+        "пʼятниця"};
     std::string text;
     for (std::size_t i = 0; i < 100'000; ++i) {
         text += LINES[i % (sizeof LINES / sizeof *LINES)];

@@ -53,12 +53,12 @@ inline long peak_rss_kib() {
 /// Watches every paint of `window` and its children; installed on the
 /// application, since the first paint event may go to any widget of the window.
 class FirstPaint : public QObject {
-  public:
+public:
     explicit FirstPaint(QWidget* window) : window_(window) {
         QCoreApplication::instance()->installEventFilter(this);
     }
 
-  protected:
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!seen_ && event->type() == QEvent::Paint) {
             auto* widget = qobject_cast<QWidget*>(watched);
@@ -79,7 +79,7 @@ class FirstPaint : public QObject {
         return false;
     }
 
-  private:
+private:
     QWidget* window_;
     bool seen_ = false;
 };

@@ -122,12 +122,8 @@ double median(std::vector<double> values) {
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
-double low(const std::vector<double>& v) {
-    return *std::min_element(v.begin(), v.end());
-}
-double high(const std::vector<double>& v) {
-    return *std::max_element(v.begin(), v.end());
-}
+double low(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double high(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
 
 }  // namespace
 

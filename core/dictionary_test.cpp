@@ -46,15 +46,11 @@ TEST_P(FormEncode, encodes_the_query_value) {
 INSTANTIATE_TEST_SUITE_P(
     Table, FormEncode,
     ::testing::Values(
-        EncodeCase{"empty", "", ""},
-        EncodeCase{"letters_and_digits_kept", "AZaz09", "AZaz09"},
-        EncodeCase{"four_marks_kept", "-_.~", "-_.~"},
-        EncodeCase{"space_is_plus", "a b", "a+b"},
+        EncodeCase{"empty", "", ""}, EncodeCase{"letters_and_digits_kept", "AZaz09", "AZaz09"},
+        EncodeCase{"four_marks_kept", "-_.~", "-_.~"}, EncodeCase{"space_is_plus", "a b", "a+b"},
         EncodeCase{"plus_is_escaped", "+", "%2B"},
-        EncodeCase{"ampersand_and_equals", "a&b=c", "a%26b%3Dc"},
-        EncodeCase{"percent", "%", "%25"},
-        EncodeCase{"solidus", "/", "%2F"},
-        EncodeCase{"query_and_fragment_marks", "?#", "%3F%23"},
+        EncodeCase{"ampersand_and_equals", "a&b=c", "a%26b%3Dc"}, EncodeCase{"percent", "%", "%25"},
+        EncodeCase{"solidus", "/", "%2F"}, EncodeCase{"query_and_fragment_marks", "?#", "%3F%23"},
         EncodeCase{"marks_other_encoders_keep", "*!'()", "%2A%21%27%28%29"},
         EncodeCase{"cyrillic_bytes_upper_hex", "кіт", "%D0%BA%D1%96%D1%82"},
         EncodeCase{"modifier_apostrophe", "пʼять", "%D0%BF%CA%BC%D1%8F%D1%82%D1%8C"},
@@ -109,7 +105,8 @@ LookupTarget target_for(const std::string& base_url) {
 
 ::testing::AssertionResult is_one_failure_line(const Outcome& outcome) {
     if (!outcome.lemmas.empty())
-        return ::testing::AssertionFailure() << "lemmas: " << ::testing::PrintToString(outcome.lemmas);
+        return ::testing::AssertionFailure()
+               << "lemmas: " << ::testing::PrintToString(outcome.lemmas);
     if (outcome.lines.size() != 1)
         return ::testing::AssertionFailure()
                << "expected one line, got " << ::testing::PrintToString(outcome.lines);
@@ -225,10 +222,12 @@ class Redirect : public Lookup, public ::testing::WithParamInterface<int> {};
 
 TEST_P(Redirect, is_followed_and_the_final_page_read) {
     const int status = GetParam();
-    server.on_get("/index.php", [status](const httplib::Request& request, httplib::Response& response) {
-        response.set_content(dictionary_page({"ПОМИЛКА"}), "text/html; charset=utf-8");
-        response.set_redirect("/search/?swrd=" + form_encode(request.get_param_value("swrd")), status);
-    });
+    server.on_get(
+        "/index.php", [status](const httplib::Request& request, httplib::Response& response) {
+            response.set_content(dictionary_page({"ПОМИЛКА"}), "text/html; charset=utf-8");
+            response.set_redirect("/search/?swrd=" + form_encode(request.get_param_value("swrd")),
+                                  status);
+        });
     server.on_get("/search/", [](const httplib::Request& request, httplib::Response& response) {
         response.set_content(dictionary_page({"КІТ", request.get_param_value("swrd")}),
                              "text/html; charset=utf-8");
@@ -285,8 +284,8 @@ TEST_F(Lookup, slow_but_steady_page_is_not_cut_off) {
 TEST_F(Lookup, slower_than_a_byte_a_second_is_not_cut_off_while_bytes_keep_coming) {
     // Four bytes 1.2 s apart, then the rest: under a byte a second, but never
     // a silence as long as the 2 s read limit.
-    server.on_get("/index.php", server.drip(dictionary_page({"КІТ"}), 4,
-                                            std::chrono::milliseconds(1200)));
+    server.on_get("/index.php",
+                  server.drip(dictionary_page({"КІТ"}), 4, std::chrono::milliseconds(1200)));
     server.start();
     auto t = target();
     t.read_timeout = std::chrono::seconds(2);
@@ -306,8 +305,8 @@ TEST_F(Lookup, silence_after_a_fast_start_times_out) {
     // libcurl's words for a timeout, with what had arrived.
     const std::string& line = outcome.lines.front();
     EXPECT_TRUE(line.starts_with("HTTP error: Operation timed out after ")) << line;
-    EXPECT_TRUE(line.ends_with(" milliseconds with " + std::to_string(page.size() / 2) +
-                               " bytes received"))
+    EXPECT_TRUE(
+        line.ends_with(" milliseconds with " + std::to_string(page.size() / 2) + " bytes received"))
         << line;
 }
 
@@ -319,9 +318,8 @@ TEST_F(Lookup, endless_body_is_a_failure_at_the_bound) {
     server.start();
     const auto outcome = lookup("кота", target());
     ASSERT_TRUE(is_one_failure_line(outcome));
-    EXPECT_EQ(outcome.lines.front(),
-              "HTTP error: Maximum file size exceeded: more than " +
-                  std::to_string(MAX_BODY_BYTES) + " bytes");
+    EXPECT_EQ(outcome.lines.front(), "HTTP error: Maximum file size exceeded: more than " +
+                                         std::to_string(MAX_BODY_BYTES) + " bytes");
     EXPECT_LT(server.endless_bytes_sent(), server_limit);
 }
 
@@ -382,7 +380,7 @@ struct CharsetCase {
     const char* tag;
     std::optional<std::string> content_type;  // nothing: no Content-Type header at all
     std::string body;
-    std::optional<LemmaList> expected;        // nothing: any valid result will do
+    std::optional<LemmaList> expected;  // nothing: any valid result will do
 };
 
 void PrintTo(const CharsetCase& c, std::ostream* os) { *os << c.tag; }
@@ -445,8 +443,8 @@ TEST_P(FetchLemma, is_the_first_lemma_or_nothing) {
     serve_dictionary(server, {{"коси", {"КОСА", "КОСИТИ"}}, {"кота", {"КІТ"}}});
     server.start();
     const ClosedPort closed;
-    const auto t = c.reachable ? target()
-                               : target_for("https://127.0.0.1:" + std::to_string(closed.port()));
+    const auto t =
+        c.reachable ? target() : target_for("https://127.0.0.1:" + std::to_string(closed.port()));
     test::StdoutCapture capture;
     const auto list = fetch_lemmas_from_dictionary(c.word, t);
     const auto first = fetch_lemma_from_dictionary(c.word, t);

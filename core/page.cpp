@@ -25,9 +25,9 @@ namespace {
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool iequals(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return ascii_lower(x) == ascii_lower(y);
+           });
 }
 
 std::size_t ifind(std::string_view haystack, std::string_view needle, std::size_t from = 0) {
@@ -58,9 +58,8 @@ std::string_view declared_charset(std::string_view content_type) {
     std::size_t pos = content_type.find(';');
     while (pos != std::string_view::npos) {
         const std::size_t next = content_type.find(';', pos + 1);
-        const auto param = content_type.substr(pos + 1, next == std::string_view::npos
-                                                              ? std::string_view::npos
-                                                              : next - pos - 1);
+        const auto param = content_type.substr(
+            pos + 1, next == std::string_view::npos ? std::string_view::npos : next - pos - 1);
         const auto eq = param.find('=');
         if (eq != std::string_view::npos && iequals(trim_ascii(param.substr(0, eq)), "charset")) {
             return unquote(trim_ascii(param.substr(eq + 1)));
@@ -77,17 +76,16 @@ std::string_view meta_charset(std::string_view body) {
     for (std::size_t tag = ifind(head, "<meta"); tag != std::string_view::npos;
          tag = ifind(head, "<meta", tag + 5)) {
         const std::size_t close = head.find('>', tag);
-        const auto inside = head.substr(tag, close == std::string_view::npos
-                                                 ? std::string_view::npos
-                                                 : close - tag);
+        const auto inside = head.substr(
+            tag, close == std::string_view::npos ? std::string_view::npos : close - tag);
         const std::size_t at = ifind(inside, "charset");
         if (at == std::string_view::npos) continue;
         std::size_t p = at + 7;
         while (p < inside.size() && (inside[p] == ' ' || inside[p] == '=')) ++p;
         while (p < inside.size() && (inside[p] == '"' || inside[p] == '\'')) ++p;
         std::size_t end = p;
-        while (end < inside.size() && std::string_view(" \t\r\n\f\"';/>").find(inside[end]) ==
-                                          std::string_view::npos) {
+        while (end < inside.size() &&
+               std::string_view(" \t\r\n\f\"';/>").find(inside[end]) == std::string_view::npos) {
             ++end;
         }
         if (end > p) return inside.substr(p, end - p);

@@ -60,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         HtmlCase{"other_class_before", "<h4 class=\"card-title text-uppercase\">КІТ</h4>", {"кіт"}},
         HtmlCase{"other_class_after", "<h4 class=\"text-uppercase mb-2\">КІТ</h4>", {"кіт"}},
         HtmlCase{"classes_split_by_tabs_and_newlines",
-                 "<h4 class=\"a\ttext-uppercase\nb\">КІТ</h4>", {"кіт"}},
+                 "<h4 class=\"a\ttext-uppercase\nb\">КІТ</h4>",
+                 {"кіт"}},
         HtmlCase{"class_padded_with_spaces", "<h4 class=\"  text-uppercase  \">КІТ</h4>", {"кіт"}},
         HtmlCase{"upper_case_tag_and_attribute", "<H4 CLASS=\"text-uppercase\">КІТ</H4>", {"кіт"}},
         HtmlCase{"unquoted_class", "<h4 class=text-uppercase>КІТ</h4>", {"кіт"}},
@@ -75,9 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
         HtmlCase{"class_token_case_differs", "<h4 class=\"Text-Uppercase\">ПЕС</h4>", {}},
         HtmlCase{"class_tokens_joined_by_comma", "<h4 class=\"title,text-uppercase\">ПЕС</h4>", {}},
         HtmlCase{"class_value_in_another_attribute",
-                 "<h4 id=\"text-uppercase\" data-class=\"text-uppercase\">ПЕС</h4>", {}},
+                 "<h4 id=\"text-uppercase\" data-class=\"text-uppercase\">ПЕС</h4>",
+                 {}},
         HtmlCase{"heading_inside_element_with_the_class",
-                 "<div class=\"text-uppercase\"><h4 class=\"text-uppercase\">КІТ</h4></div>", {"кіт"}},
+                 "<div class=\"text-uppercase\"><h4 class=\"text-uppercase\">КІТ</h4></div>",
+                 {"кіт"}},
         HtmlCase{"deep_inside_a_table",
                  "<table><tr><td><div><section>" H4("КІТ") "</section></div></td></tr></table>",
                  {"кіт"}},
@@ -85,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "<script>var t = '<h4 class=\"text-uppercase\">ПЕС</h4>';</script>" H4("КІТ"),
                  {"кіт"}},
         HtmlCase{"commented_out_heading_ignored",
-                 "<!-- <h4 class=\"text-uppercase\">ПЕС</h4> -->" H4("КІТ"), {"кіт"}}),
+                 "<!-- <h4 class=\"text-uppercase\">ПЕС</h4> -->" H4("КІТ"),
+                 {"кіт"}}),
     lemma::test::TagName{});
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,33 +111,41 @@ INSTANTIATE_TEST_SUITE_P(
         HtmlCase{"yo_breaks_the_run", H4("ЁЖ"), {"ж"}},
         HtmlCase{"stress_mark_breaks_the_run", H4("КІ&#769;Т"), {"кі"}},
         HtmlCase{"heading_without_word_characters_skipped",
-                 H4("123") H4("") H4("&mdash;") H4("Cat") H4("КІТ"), {"кіт"}},
-        HtmlCase{"dedupe_keeps_first_place", H4("КІТ") H4("ПЕС") H4("кіт") H4("ПЕС 2"),
-                 {"кіт", "пес"}},
+                 H4("123") H4("") H4("&mdash;") H4("Cat") H4("КІТ"),
+                 {"кіт"}},
+        HtmlCase{
+            "dedupe_keeps_first_place", H4("КІТ") H4("ПЕС") H4("кіт") H4("ПЕС 2"), {"кіт", "пес"}},
         HtmlCase{"lowercase_ukrainian_capitals",
                  H4("ҐЕДЗЬ") H4("ЇЖАК") H4("ЄВРО") H4("ІНЕЙ") H4("ЪЫЭ"),
                  {"ґедзь", "їжак", "євро", "іней", "ъыэ"}},
-        HtmlCase{"apostrophes_and_hyphen_kept", H4("М'ЯТА") H4("МʼЯТА") H4("ЧОРНО-БІЛИЙ"),
+        HtmlCase{"apostrophes_and_hyphen_kept",
+                 H4("М'ЯТА") H4("МʼЯТА") H4("ЧОРНО-БІЛИЙ"),
                  {"м'ята", "мʼята", "чорно-білий"}},
         // A heading inside a heading: the outer one's text holds the inner one's.
         HtmlCase{"nested_heading_run_goes_on_through_it",
-                 H4("КІ<div>" H4("Т") "</div>С 1"), {"кітс", "т"}},
+                 H4("КІ<div>" H4("Т") "</div>С 1"),
+                 {"кітс", "т"}},
         HtmlCase{"nested_heading_holds_the_first_run",
-                 H4("1<div>" H4("КІТ") "</div>ПЕС"), {"кітпес", "кіт"}},
+                 H4("1<div>" H4("КІТ") "</div>ПЕС"),
+                 {"кітпес", "кіт"}},
         HtmlCase{"nested_heading_run_ends_after_it",
-                 H4("КІ<div>" H4("Т") "</div> 2<b>ПЕС</b>"), {"кіт", "т"}},
-        HtmlCase{"nested_heading_without_a_run",
-                 H4("ЛІС<div>" H4("12") "</div>"), {"ліс"}}),
+                 H4("КІ<div>" H4("Т") "</div> 2<b>ПЕС</b>"),
+                 {"кіт", "т"}},
+        HtmlCase{"nested_heading_without_a_run", H4("ЛІС<div>" H4("12") "</div>"), {"ліс"}}),
     lemma::test::TagName{});
 
 INSTANTIATE_TEST_SUITE_P(
     Malformed, LemmasFromHtml,
     ::testing::Values(
-        HtmlCase{"unclosed_heading_then_paragraph", "<h4 class=\"text-uppercase\">КІТ<p>1. опис", {"кіт"}},
+        HtmlCase{"unclosed_heading_then_paragraph",
+                 "<h4 class=\"text-uppercase\">КІТ<p>1. опис",
+                 {"кіт"}},
         HtmlCase{"misnested_formatting_stays_outside",
-                 "<h4 class=\"text-uppercase\"><b>КІ</h4>Т</b>", {"кі"}},
+                 "<h4 class=\"text-uppercase\"><b>КІ</h4>Т</b>",
+                 {"кі"}},
         HtmlCase{"stray_end_tags", "</div></h4>" H4("КІТ") "</span></p>", {"кіт"}},
-        HtmlCase{"unterminated_attribute_quote", "<h4 class=\"text-uppercase>КІТ</h4>" H4("ПЕС"), {}},
+        HtmlCase{
+            "unterminated_attribute_quote", "<h4 class=\"text-uppercase>КІТ</h4>" H4("ПЕС"), {}},
         HtmlCase{"unterminated_comment_hides_rest", H4("КІТ") "<!-- " H4("ПЕС"), {"кіт"}}),
     lemma::test::TagName{});
 
@@ -151,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
         HtmlCase{"paragraph_closes_the_heading", H4("КІТ<p>ПЕС</p>"), {"кіт"}},
         // "/>" ends the heading here; a browser ignores it and reads КІТ.
         HtmlCase{"self_closing_heading_is_empty",
-                 "<h4 class=\"text-uppercase\"/>КІТ</h4>" H4("ПЕС"), {"пес"}},
+                 "<h4 class=\"text-uppercase\"/>КІТ</h4>" H4("ПЕС"),
+                 {"пес"}},
         // Template content is ordinary content here, as the text of the heading.
         HtmlCase{"template_content_is_text", H4("<template>КІТ</template>ПЕС"), {"кітпес"}},
         // CDATA is not markup in HTML: here it stays literal text, which ends
@@ -207,9 +220,9 @@ TEST(LemmasFromHtml, nested_headings_are_read_in_linear_time) {
 TEST(LemmasFromHtml, run_longer_than_a_headword_skips_its_heading) {
     std::string longest;
     while (longest.size() < MAX_HEADWORD_BYTES) longest += "Я";
-    const std::string html =
-        "<h4 class=\"text-uppercase\">" + longest + "</h4><h4 class=\"text-uppercase\">" +
-        longest + "Я</h4><h4 class=\"text-uppercase\">КІТ</h4>";
+    const std::string html = "<h4 class=\"text-uppercase\">" + longest +
+                             "</h4><h4 class=\"text-uppercase\">" + longest +
+                             "Я</h4><h4 class=\"text-uppercase\">КІТ</h4>";
     std::string expected;
     while (expected.size() < MAX_HEADWORD_BYTES) expected += "я";
     EXPECT_EQ(lemmas_from_html(html), (LemmaList{expected, "кіт"}));
@@ -256,16 +269,19 @@ TEST(LemmasFromHtml, many_distinct_headings_are_deduplicated_in_linear_time) {
 TEST(LemmasFromHtml, meta_charset_of_the_decoded_page_is_not_obeyed) {
     // decode_body has already turned the page into UTF-8; its <meta> still
     // names the charset it came in, which must not be applied a second time.
-    const std::string html = "<html><head><meta charset=\"windows-1251\"></head><body>"
-                             "<h4 class=\"text-uppercase\">КІТ</h4></body></html>";
+    const std::string html =
+        "<html><head><meta charset=\"windows-1251\"></head><body>"
+        "<h4 class=\"text-uppercase\">КІТ</h4></body></html>";
     EXPECT_EQ(lemmas_from_html(html), (LemmaList{"кіт"}));
 }
 
 TEST(LemmasFromHtml, malformed_utf8_in_the_page_gives_valid_lemmas) {
-    const std::string html = page("<h4 class=\"text-uppercase\">\xFF" "КІ\x80Т</h4>"
-                                  "<h4 class=\"text-uppercase\">\xED\xA0\x80ПЕС</h4>"
-                                  // Halves of one letter in two text nodes are no letter.
-                                  "<h4 class=\"text-uppercase\">ЛІ\xD0<b>\x9A</b>С</h4>");
+    const std::string html = page(
+        "<h4 class=\"text-uppercase\">\xFF"
+        "КІ\x80Т</h4>"
+        "<h4 class=\"text-uppercase\">\xED\xA0\x80ПЕС</h4>"
+        // Halves of one letter in two text nodes are no letter.
+        "<h4 class=\"text-uppercase\">ЛІ\xD0<b>\x9A</b>С</h4>");
     EXPECT_EQ(lemmas_from_html(html), (LemmaList{"кі", "пес", "лі"}));
 }
 
@@ -308,7 +324,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"utf8_declared", "кіт", "text/html; charset=utf-8", "кіт"},
         DecodeCase{"utf8_invalid_bytes_replaced", "к\xFFт\xD0", "text/html; charset=UTF-8",
                    "к" + FFFD + "т" + FFFD},
-        DecodeCase{"unknown_charset_read_as_utf8", "кіт", "text/html; charset=x-no-such-set", "кіт"},
+        DecodeCase{"unknown_charset_read_as_utf8", "кіт", "text/html; charset=x-no-such-set",
+                   "кіт"},
         // EA B3 is a cut-off three-byte sequence, F2 a cut-off four-byte one.
         DecodeCase{"unknown_charset_invalid_bytes", KIT_1251, "text/html; charset=x-no-such-set",
                    FFFD + FFFD},
@@ -326,12 +343,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "<meta charset=\"windows-1251\">кіт"},
         DecodeCase{"meta_charset_unquoted_upper", "<META CHARSET=KOI8-U>" + KIT_KOI8U, "",
                    "<META CHARSET=KOI8-U>кіт"},
-        DecodeCase{"meta_http_equiv",
-                   "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">" +
-                       KIT_1251,
-                   "text/html",
-                   "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">"
-                   "кіт"},
+        DecodeCase{
+            "meta_http_equiv",
+            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">" +
+                KIT_1251,
+            "text/html",
+            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">"
+            "кіт"},
         DecodeCase{"meta_unknown_charset", "<meta charset=\"nonsense\">к\xFF", "",
                    "<meta charset=\"nonsense\">к" + FFFD}),
     lemma::test::TagName{});
@@ -351,18 +369,22 @@ TEST(DecodeBody, byte_order_marks_decide_without_a_declaration) {
 
 INSTANTIATE_TEST_SUITE_P(
     Undecodable, DecodeBody,
-    ::testing::Values(
-        DecodeCase{"byte_without_a_character", "\xE1\xD2\xE2", "text/html; charset=windows-1253",
-                   "α" + FFFD + "β"},
-        DecodeCase{"unassigned_double_byte", "a\x85\x40" "b", "text/html; charset=shift_jis",
-                   "a" + FFFD + "b"},
-        DecodeCase{"double_byte_cut_off_at_end", "a\x81", "text/html; charset=shift_jis", "a" + FFFD},
-        DecodeCase{"odd_byte_of_utf16", std::string("<\0p\0>", 5), "text/html; charset=utf-16le", "<p" + FFFD}),
+    ::testing::Values(DecodeCase{"byte_without_a_character", "\xE1\xD2\xE2",
+                                 "text/html; charset=windows-1253", "α" + FFFD + "β"},
+                      DecodeCase{"unassigned_double_byte",
+                                 "a\x85\x40"
+                                 "b",
+                                 "text/html; charset=shift_jis", "a" + FFFD + "b"},
+                      DecodeCase{"double_byte_cut_off_at_end", "a\x81",
+                                 "text/html; charset=shift_jis", "a" + FFFD},
+                      DecodeCase{"odd_byte_of_utf16", std::string("<\0p\0>", 5),
+                                 "text/html; charset=utf-16le", "<p" + FFFD}),
     lemma::test::TagName{});
 
 TEST(DecodeBody, decoded_windows_1251_page_gives_its_headwords) {
-    const std::string body = "<html><body><h4 class=\"text-uppercase\">\xCA\xB2\xD2</h4>"
-                             "<h4 class=\"text-uppercase\">\xA5\xC0\xCD\xCE\xCA</h4></body></html>";
+    const std::string body =
+        "<html><body><h4 class=\"text-uppercase\">\xCA\xB2\xD2</h4>"
+        "<h4 class=\"text-uppercase\">\xA5\xC0\xCD\xCE\xCA</h4></body></html>";
     EXPECT_EQ(lemmas_from_html(decode_body(body, "text/html; charset=windows-1251")),
               (LemmaList{"кіт", "ґанок"}));
 }

@@ -23,7 +23,8 @@ struct CodePointRange {
 template <std::size_t N>
 class CodePointSet {
 public:
-    constexpr explicit CodePointSet(const std::array<CodePointRange, N>& ranges) : ranges_(ranges) {}
+    constexpr explicit CodePointSet(const std::array<CodePointRange, N>& ranges)
+        : ranges_(ranges) {}
 
     constexpr bool contains(char32_t c) const {
         return std::any_of(ranges_.begin(), ranges_.end(),

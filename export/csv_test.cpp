@@ -24,9 +24,7 @@ BatchResult ok(std::string form, LemmaList lemmas) {
     return BatchResult::of(std::move(form), std::move(lemmas));
 }
 
-BatchResult failed(std::string form) {
-    return BatchResult::of(std::move(form), {});
-}
+BatchResult failed(std::string form) { return BatchResult::of(std::move(form), {}); }
 
 struct FileCase {
     const char* tag;

@@ -55,8 +55,8 @@ std::vector<std::string> split_tabs(const std::string& line) {
     std::size_t begin = 0;
     while (true) {
         const std::size_t tab = line.find('\t', begin);
-        fields.push_back(line.substr(begin, tab == std::string::npos ? std::string::npos
-                                                                      : tab - begin));
+        fields.push_back(
+            line.substr(begin, tab == std::string::npos ? std::string::npos : tab - begin));
         if (tab == std::string::npos) return fields;
         begin = tab + 1;
     }
@@ -109,11 +109,13 @@ int main(int argc, char** argv) {
             usage("unknown argument " + std::string(arg));
         }
     }
-    if (cert.empty() || key.empty() || words.empty()) usage("--cert, --key and --words are required");
+    if (cert.empty() || key.empty() || words.empty())
+        usage("--cert, --key and --words are required");
 
     std::map<std::string, Entry> entries;
     read_words(words, entries);
-    for (const auto& [word, status] : failures) entries[word] = Entry{.headwords = {}, .status = status};
+    for (const auto& [word, status] : failures)
+        entries[word] = Entry{.headwords = {}, .status = status};
 
     // The signals are taken by sigwait() below; every thread started from here
     // on inherits the mask, so none of them is interrupted by one. A shell starts
@@ -129,21 +131,21 @@ int main(int argc, char** argv) {
 
     try {
         lemma::test::HttpsServer server(cert, key);
-        server.on_get("/index.php", [&entries](const httplib::Request& request,
-                                               httplib::Response& response) {
-            std::cerr << "GET " << request.target << std::endl;
-            const auto found = entries.find(request.get_param_value("swrd"));
-            if (found != entries.end() && found->second.status != 200) {
-                response.status = found->second.status;
-                response.set_content("<html><body><h1>Error</h1></body></html>",
+        server.on_get(
+            "/index.php", [&entries](const httplib::Request& request, httplib::Response& response) {
+                std::cerr << "GET " << request.target << std::endl;
+                const auto found = entries.find(request.get_param_value("swrd"));
+                if (found != entries.end() && found->second.status != 200) {
+                    response.status = found->second.status;
+                    response.set_content("<html><body><h1>Error</h1></body></html>",
+                                         "text/html; charset=utf-8");
+                    return;
+                }
+                static const std::vector<std::string> none;
+                response.set_content(lemma::test::dictionary_page(
+                                         found == entries.end() ? none : found->second.headwords),
                                      "text/html; charset=utf-8");
-                return;
-            }
-            static const std::vector<std::string> none;
-            response.set_content(lemma::test::dictionary_page(
-                                     found == entries.end() ? none : found->second.headwords),
-                                 "text/html; charset=utf-8");
-        });
+            });
         server.start(port);
         std::cout << "PORT " << server.port() << std::endl;
 

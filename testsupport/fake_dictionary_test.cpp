@@ -109,7 +109,8 @@ TEST_P(FakeDictionaryServer, serves_the_words_file_and_exits_cleanly_on_signal) 
     const auto certs = test_certs();
     const auto words = write_words_file();
     Process server;
-    start(server, {"--cert", certs.cert, "--key", certs.key, "--words", words, "--fail", "ліс=500"});
+    start(server,
+          {"--cert", certs.cert, "--key", certs.key, "--words", words, "--fail", "ліс=500"});
     const std::string first = read_line(server.out);
     ASSERT_TRUE(first.starts_with("PORT ")) << first;
     const int port = std::stoi(first.substr(5));
@@ -135,7 +136,9 @@ TEST_P(FakeDictionaryServer, serves_the_words_file_and_exits_cleanly_on_signal) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, FakeDictionaryServer, ::testing::Values(SIGTERM, SIGINT),
-                         [](const auto& sig) { return sig.param == SIGTERM ? "sigterm" : "sigint"; });
+                         [](const auto& sig) {
+                             return sig.param == SIGTERM ? "sigterm" : "sigint";
+                         });
 
 TEST(FakeDictionaryServerArguments, missing_words_file_is_a_usage_error) {
     const auto certs = test_certs();

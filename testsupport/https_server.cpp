@@ -375,11 +375,11 @@ PlainHttpServer::~PlainHttpServer() {
 }
 
 void PlainHttpServer::serve(std::string body) {
-    server_.Get(".*", [this, body = std::move(body)](const httplib::Request&,
-                                                     httplib::Response& response) {
-        ++requests_;
-        response.set_content(body, "text/html; charset=utf-8");
-    });
+    server_.Get(
+        ".*", [this, body = std::move(body)](const httplib::Request&, httplib::Response& response) {
+            ++requests_;
+            response.set_content(body, "text/html; charset=utf-8");
+        });
 }
 
 void PlainHttpServer::start() {

@@ -22,8 +22,8 @@ namespace lemma::test {
 
 /// Where the fixture put the certificates (PEM files).
 struct CertPaths {
-    std::string ca;              // the throwaway CA; trust this one
-    std::string cert;            // localhost + 127.0.0.1, signed by `ca`
+    std::string ca;    // the throwaway CA; trust this one
+    std::string cert;  // localhost + 127.0.0.1, signed by `ca`
     std::string key;
     std::string untrusted_cert;  // self-signed for the same names, not signed by `ca`
     std::string untrusted_key;
@@ -149,7 +149,8 @@ private:
 /// A canned dictionary: GET /index.php?swrd=W answers 200 text/html; charset=utf-8 with a
 /// realistic result page listing each headword of headwords.at(W) as <h4 class="text-uppercase">,
 /// or a page without headings when W is unknown.
-void serve_dictionary(HttpsServer& server, std::map<std::string, std::vector<std::string>> headwords);
+void serve_dictionary(HttpsServer& server,
+                      std::map<std::string, std::vector<std::string>> headwords);
 
 /// The result page serve_dictionary() serves: each headword (written as given,
 /// HTML-escaped) in its own section as <h4 class="text-uppercase">, among the

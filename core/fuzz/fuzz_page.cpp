@@ -23,10 +23,10 @@ void check_lemmas(const lemma::LemmaList& lemmas) {
         check(!it->empty());
         check(lemma::test::is_strict_utf8(*it));
         const auto run = lemma::WORD_PAT.search(*it);
-        check(run && *run == *it);                             // one whole run of word characters
-        check(std::find(lemmas.begin(), it, *it) == it);       // each once
+        check(run && *run == *it);                        // one whole run of word characters
+        check(std::find(lemmas.begin(), it, *it) == it);  // each once
         check(lemma::lemmas_from_html("<h4 class=text-uppercase>" + *it + "</h4>") ==
-              lemma::LemmaList{*it});                          // already lowercase
+              lemma::LemmaList{*it});  // already lowercase
     }
 }
 
