@@ -51,7 +51,7 @@ inline std::vector<SeenDialog> run_with_dialogs(const std::function<void()>& act
     clock.start();
     QTimer poll;
     poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal == nullptr || modal == handled.data() || !modal->isVisible()) {
             if (modal != nullptr && clock.elapsed() > limit_ms) modal->close();
