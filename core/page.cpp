@@ -167,9 +167,10 @@ struct ParserDeleter {
 // The parser checks each attribute of a start tag against all earlier ones of
 // that tag, so one element with 100,000 attributes costs half a minute. Its
 // attribute array (two slots per attribute) doubles from 22 slots; once it
-// passes this size a start tag holds 704 attributes or more, which no real
-// page comes near, and the page is not read further.
-constexpr int MAX_ATTRIBUTE_SLOTS = 2048;
+// passes this size a start tag holds 176 attributes or more, which no real
+// page comes near, and the page is not read further. Up to the bound, 8 MiB
+// of such start tags cost about as much as 8 MiB of the smallest elements.
+constexpr int MAX_ATTRIBUTE_SLOTS = 512;
 
 // Small enough that a start tag can add only a few hundred attributes between
 // two looks at the array; big enough to cost nothing on ordinary pages.

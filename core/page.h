@@ -31,7 +31,7 @@ struct PageReadCost {
 /// A first run longer than MAX_HEADWORD_BYTES is no headword: its heading is
 /// skipped. The parser builds no tree deeper than 256 elements: whatever a page
 /// holds after that depth is not read. Nor is what follows a start tag with
-/// 704 attributes or more (which would cost the parser time quadratic in
+/// 176 attributes or more (which would cost the parser time quadratic in
 /// their number): the page ends a few KB after it.
 /// `cost`, when given, receives what reading the page cost.
 [[nodiscard]] LemmaList lemmas_from_html(std::string_view html, PageReadCost* cost = nullptr);
