@@ -345,6 +345,14 @@ LemmaList lemmas_from_html(std::string_view html, PageReadCost* cost) {
     // the tree is freed.
     const std::unique_ptr<htmlParserCtxt, ParserDeleter> parser{htmlNewParserCtxt()};
     if (!parser) return lemmas;
+    // Read in pieces, the parser takes an ill-formed sequence for a sign that
+    // the page is Latin-1 and reads every later piece so; each one becomes
+    // U+FFFD first instead, as it does in decode_body.
+    std::string repaired;
+    if (!utf8::is_valid(html)) {
+        repaired = utf8::sanitized(html);
+        html = repaired;
+    }
     // Read from memory, the parser drops a byte-order mark when it takes the
     // encoding it is told; read in pieces it would keep it as text.
     PageInput input{html.starts_with("\xEF\xBB\xBF") ? html.substr(3) : html, parser.get()};

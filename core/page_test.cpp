@@ -268,6 +268,15 @@ TEST(LemmasFromHtml, malformed_utf8_in_the_page_gives_valid_lemmas) {
     EXPECT_EQ(lemmas_from_html(html), (LemmaList{"кі", "пес", "лі"}));
 }
 
+TEST(LemmasFromHtml, malformed_utf8_early_in_a_long_page_leaves_the_rest_utf8) {
+    // The parser reads the page in pieces of a few KB; a cut-off sequence in
+    // an attribute of the first must not make it read the later ones as
+    // Latin-1.
+    const std::string html = page("<div title=\"\xE2\x80x\"></div>" + std::string(10'000, ' ') +
+                                  "<h4 class=\"text-uppercase\">КІТ</h4>");
+    EXPECT_EQ(lemmas_from_html(html), (LemmaList{"кіт"}));
+}
+
 // The parser checks each attribute of a start tag against every earlier one:
 // 100,000 distinct attributes on one element (700 KB) took half a minute. Such
 // a start tag ends the page; ordinary ones, and repeats of one attribute
