@@ -158,6 +158,42 @@ struct DocDeleter {
     void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
 };
 
+struct ParserDeleter {
+    void operator()(htmlParserCtxt* ctxt) const { htmlFreeParserCtxt(ctxt); }
+};
+
+// The parser checks each attribute of a start tag against all earlier ones of
+// that tag, so one element with 100,000 attributes costs half a minute. Its
+// attribute array (two slots per attribute) doubles from 22 slots; once it
+// passes this size a start tag holds 176 attributes or more, which no real
+// page comes near, and the page is not read further. Up to the bound, 8 MiB
+// of such start tags cost about as much as 8 MiB of the smallest elements.
+constexpr int MAX_ATTRIBUTE_SLOTS = 512;
+
+// Small enough that a start tag can add only a few hundred attributes between
+// two looks at the array; big enough to cost nothing on ordinary pages.
+constexpr std::size_t PIECE_BYTES = 4096;
+
+/// Hands the page to the parser piece by piece, as a file would be read, and
+/// ends the input early when the start tag being read has too many attributes.
+/// Like the parser's own depth bound, this keeps what was read before.
+struct PageInput {
+    std::string_view rest;
+    const htmlParserCtxt* parser = nullptr;
+    std::size_t bytes_given = 0;
+};
+
+int read_page_piece(void* context, char* buffer, int len) {
+    auto& input = *static_cast<PageInput*>(context);
+    if (len <= 0 || input.parser->maxatts > MAX_ATTRIBUTE_SLOTS) return 0;
+    const std::size_t n =
+        std::min({input.rest.size(), PIECE_BYTES, static_cast<std::size_t>(len)});
+    std::copy_n(input.rest.data(), n, buffer);
+    input.rest.remove_prefix(n);
+    input.bytes_given += n;
+    return static_cast<int>(n);
+}
+
 std::string_view text_of(const xmlChar* text) {
     return text == nullptr ? std::string_view{}
                            : std::string_view(reinterpret_cast<const char*>(text));
@@ -305,8 +341,22 @@ LemmaList lemmas_from_html(std::string_view html, PageReadCost* cost) {
     // The parser does not recurse per level, and it stops building the tree
     // at a depth of 256, so no page can exhaust the call stack here or when
     // the tree is freed.
-    const std::unique_ptr<xmlDoc, DocDeleter> doc{htmlReadMemory(
-        html.data(), static_cast<int>(html.size()), nullptr, "UTF-8", PARSE_OPTIONS)};
+    const std::unique_ptr<htmlParserCtxt, ParserDeleter> parser{htmlNewParserCtxt()};
+    if (!parser) return lemmas;
+    // Read in pieces, the parser takes an ill-formed sequence for a sign that
+    // the page is Latin-1 and reads every later piece so; each one becomes
+    // U+FFFD first instead, as it does in decode_body.
+    std::string repaired;
+    if (!utf8::is_valid(html)) {
+        repaired = utf8::sanitized(html);
+        html = repaired;
+    }
+    // Read from memory, the parser drops a byte-order mark when it takes the
+    // encoding it is told; read in pieces it would keep it as text.
+    PageInput input{html.starts_with("\xEF\xBB\xBF") ? html.substr(3) : html, parser.get()};
+    const std::unique_ptr<xmlDoc, DocDeleter> doc{htmlCtxtReadIO(
+        parser.get(), read_page_piece, nullptr, &input, nullptr, "UTF-8", PARSE_OPTIONS)};
+    cost->bytes_parsed += input.bytes_given;
     if (!doc) return lemmas;
 
     // Document order, any depth, without recursion: down to the first child,

@@ -22,6 +22,7 @@ inline constexpr std::size_t MAX_HEADWORD_BYTES = 1024;
 struct PageReadCost {
     std::size_t text_bytes = 0;       // bytes of heading text looked at for a run
     std::size_t lemmas_examined = 0;  // earlier lemmas a new one was checked against
+    std::size_t bytes_parsed = 0;     // bytes of the page handed to the parser
 };
 
 /// The lemmas a result page lists: the first word run of each
@@ -29,7 +30,9 @@ struct PageReadCost {
 /// document order. `html` is the page as UTF-8 text; any markup is accepted.
 /// A first run longer than MAX_HEADWORD_BYTES is no headword: its heading is
 /// skipped. The parser builds no tree deeper than 256 elements: whatever a page
-/// holds after that depth is not read.
+/// holds after that depth is not read. Nor is what follows a start tag with
+/// 176 attributes or more (which would cost the parser time quadratic in
+/// their number): the page ends a few KB after it.
 /// `cost`, when given, receives what reading the page cost.
 [[nodiscard]] LemmaList lemmas_from_html(std::string_view html, PageReadCost* cost = nullptr);
 

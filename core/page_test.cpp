@@ -285,6 +285,54 @@ TEST(LemmasFromHtml, malformed_utf8_in_the_page_gives_valid_lemmas) {
     EXPECT_EQ(lemmas_from_html(html), (LemmaList{"кі", "пес", "лі"}));
 }
 
+TEST(LemmasFromHtml, malformed_utf8_early_in_a_long_page_leaves_the_rest_utf8) {
+    // The parser reads the page in pieces of a few KB; a cut-off sequence in
+    // an attribute of the first must not make it read the later ones as
+    // Latin-1.
+    const std::string html = page("<div title=\"\xE2\x80x\"></div>" + std::string(10'000, ' ') +
+                                  "<h4 class=\"text-uppercase\">КІТ</h4>");
+    EXPECT_EQ(lemmas_from_html(html), (LemmaList{"кіт"}));
+}
+
+// The parser checks each attribute of a start tag against every earlier one:
+// 100,000 distinct attributes on one element (700 KB) took half a minute. Such
+// a start tag ends the page; ordinary ones, and repeats of one attribute
+// (which the parser drops at once), are read to the end.
+struct AttributeCase {
+    const char* tag;
+    int attributes;
+    bool distinct;
+    bool read_to_the_end;
+};
+
+void PrintTo(const AttributeCase& c, std::ostream* os) { *os << c.tag; }
+
+class ManyAttributes : public ::testing::TestWithParam<AttributeCase> {};
+
+TEST_P(ManyAttributes, hostile_start_tag_ends_the_page) {
+    const auto& c = GetParam();
+    std::string html = "<html><body><h4 class=\"text-uppercase\">КІТ</h4><div";
+    for (int i = 0; i < c.attributes; ++i) html += " a" + std::to_string(c.distinct ? i : 0);
+    html += "><h4 class=\"text-uppercase\">ПЕС</h4></div>" + std::string(20'000, ' ');
+    PageReadCost cost;
+    const auto lemmas = lemmas_from_html(html, &cost);
+    if (c.read_to_the_end) {
+        EXPECT_EQ(lemmas, (LemmaList{"кіт", "пес"}));
+        EXPECT_EQ(cost.bytes_parsed, html.size());
+    } else {
+        EXPECT_EQ(lemmas, (LemmaList{"кіт"}));
+        EXPECT_GT(cost.bytes_parsed, 0U);
+        EXPECT_LE(cost.bytes_parsed, std::size_t{16 * 1024});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Attributes, ManyAttributes,
+    ::testing::Values(AttributeCase{"hundred_distinct", 100, true, true},
+                      AttributeCase{"one_repeated_100000_times", 100'000, false, true},
+                      AttributeCase{"distinct_100000", 100'000, true, false}),
+    [](const auto& info) { return std::string(info.param.tag); });
+
 // Body decoding: the declared charset first, then what the bytes say, then UTF-8.
 struct DecodeCase {
     const char* tag;

@@ -25,6 +25,9 @@ struct Step {
 /// Decodes the code point at `pos` (< text.size()).
 [[nodiscard]] Step next(std::string_view text, std::size_t pos);
 
+/// Whether `text` holds no ill-formed sequence.
+[[nodiscard]] bool is_valid(std::string_view text);
+
 /// `text` with every ill-formed sequence replaced by U+FFFD.
 [[nodiscard]] std::string sanitized(std::string_view text);
 
