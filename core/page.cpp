@@ -186,8 +186,7 @@ struct PageInput {
 int read_page_piece(void* context, char* buffer, int len) {
     auto& input = *static_cast<PageInput*>(context);
     if (len <= 0 || input.parser->maxatts > MAX_ATTRIBUTE_SLOTS) return 0;
-    const std::size_t n =
-        std::min({input.rest.size(), PIECE_BYTES, static_cast<std::size_t>(len)});
+    const std::size_t n = std::min({input.rest.size(), PIECE_BYTES, static_cast<std::size_t>(len)});
     std::copy_n(input.rest.data(), n, buffer);
     input.rest.remove_prefix(n);
     input.bytes_given += n;

@@ -326,12 +326,12 @@ TEST_P(ManyAttributes, hostile_start_tag_ends_the_page) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Attributes, ManyAttributes,
-    ::testing::Values(AttributeCase{"hundred_distinct", 100, true, true},
-                      AttributeCase{"one_repeated_100000_times", 100'000, false, true},
-                      AttributeCase{"distinct_100000", 100'000, true, false}),
-    [](const auto& info) { return std::string(info.param.tag); });
+INSTANTIATE_TEST_SUITE_P(Attributes, ManyAttributes,
+                         ::testing::Values(AttributeCase{"hundred_distinct", 100, true, true},
+                                           AttributeCase{"one_repeated_100000_times", 100'000,
+                                                         false, true},
+                                           AttributeCase{"distinct_100000", 100'000, true, false}),
+                         lemma::test::TagName{});
 
 // Body decoding: the declared charset first, then what the bytes say, then UTF-8.
 struct DecodeCase {
