@@ -16,12 +16,16 @@
 
 #include <csignal>
 #include <memory>
+#ifdef Q_OS_UNIX
 #include <sys/resource.h>
+#endif
 
 #include "app_test_support.h"
 #include "csv.h"
 #include "curl_global.h"
+#ifdef Q_OS_UNIX
 #include "https_server.h"
+#endif
 #include "lemma_app.h"
 
 using lemma::LemmaApp;
@@ -136,6 +140,9 @@ private slots:
 // ---------------------------------------------------------------- batch
 
 void BatchTest::batch_against_loopback_dictionary() {
+#ifndef Q_OS_UNIX
+    QSKIP("the loopback HTTPS server (POSIX sockets, OpenSSL) is not built for this platform");
+#else
     lemma::testing::HttpsServer server;
     lemma::testing::serve_dictionary(server, {{"кота", {"КІТ"}}, {"мила", {"МИТИ", "МИЛО", "МИЛИЙ"}}});
     server.on_get("/missing/index.php", [](const httplib::Request&, httplib::Response& res) {
@@ -184,6 +191,7 @@ void BatchTest::batch_against_loopback_dictionary() {
     int asked_for_kota = 0;
     for (const auto& r : server.requests()) asked_for_kota += r.swrd == "кота";
     QCOMPARE(asked_for_kota, 2);
+#endif
 }
 
 void BatchTest::blank_box_changes_nothing() {
@@ -376,6 +384,9 @@ void BatchTest::save_failure_data() {
 void BatchTest::save_failure() {
     QFETCH(QString, kind);
     QFETCH(QString, reason);
+#ifndef Q_OS_LINUX
+    QSKIP("the failures come from Linux's /dev/full and /proc");
+#endif
     Window w;
     run_small_batch(w);
     QTemporaryDir dir;
@@ -401,6 +412,9 @@ void BatchTest::save_failure() {
 }
 
 void BatchTest::failed_write_leaves_the_old_file_whole() {
+#ifndef Q_OS_UNIX
+    QSKIP("makes the write fail with a file size limit (setrlimit), which Windows lacks");
+#else
     Window w;
     run_small_batch(w);
     QTemporaryDir dir;
@@ -426,6 +440,7 @@ void BatchTest::failed_write_leaves_the_old_file_whole() {
     QCOMPARE(read_file(path), previous);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"results.csv"});
     QCOMPARE(w.app->results.size(), std::size_t{3});
+#endif
 }
 
 // ---------------------------------------------------------------- shortcuts
