@@ -1,9 +1,8 @@
 # Benchmarks of the lookup core: page reading (beside a bare parse by the same
 # HTML parser), query word extraction, and a lookup round trip over loopback
 # HTTPS (beside a bare libcurl GET of the same page).
-find_package(PkgConfig REQUIRED)
 find_package(CURL REQUIRED)
-pkg_check_modules(BENCH_GUMBO REQUIRED IMPORTED_TARGET gumbo)
+find_package(LibXml2 REQUIRED)
 
 set(core_bench_dir "${CMAKE_CURRENT_LIST_DIR}")
 add_executable(bench_core
@@ -11,7 +10,7 @@ add_executable(bench_core
   "${core_bench_dir}/core_pages.cpp"
   "${core_bench_dir}/core_page.cpp"
   "${core_bench_dir}/core_rows.cpp")
-target_link_libraries(bench_core PRIVATE lemma_core benchmark::benchmark PkgConfig::BENCH_GUMBO CURL::libcurl)
+target_link_libraries(bench_core PRIVATE lemma_core benchmark::benchmark LibXml2::LibXml2 CURL::libcurl)
 
 # The round trip needs the loopback test server, which exists only in builds
 # with tests. It makes the throwaway certificates itself when they are missing.

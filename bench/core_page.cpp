@@ -2,13 +2,13 @@
 // parser with the same options: the difference is what the heading search and
 // the text gathering cost on top of parsing.
 #include <benchmark/benchmark.h>
-#include <gumbo.h>
+#include <libxml/HTMLparser.h>
 
 #include <cstddef>
 #include <stdexcept>
 #include <string>
 
-#include "dictionary.h"
+#include "page.h"
 
 namespace lemma::bench {
 
@@ -38,15 +38,16 @@ void BM_lemmas_from_html(benchmark::State& state) {
     state.counters["lemmas"] = static_cast<double>(lemmas);
 }
 
-void BM_gumbo_parse_only(benchmark::State& state) {
+void BM_libxml2_parse_only(benchmark::State& state) {
     const std::string& page = page_for(state);
-    // The options lemmas_from_html parses with: no error list is kept.
-    GumboOptions options = kGumboDefaultOptions;
-    options.max_errors = 0;
+    // The options lemmas_from_html parses with.
+    constexpr int options =
+        HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
     for (auto _ : state) {
-        GumboOutput* output = gumbo_parse_with_options(&options, page.data(), page.size());
-        benchmark::DoNotOptimize(output);
-        gumbo_destroy_output(&options, output);
+        xmlDoc* doc = htmlReadMemory(page.data(), static_cast<int>(page.size()), nullptr, "UTF-8",
+                                     options);
+        benchmark::DoNotOptimize(doc);
+        xmlFreeDoc(doc);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
     state.counters["page_bytes"] = static_cast<double>(page.size());
@@ -54,7 +55,7 @@ void BM_gumbo_parse_only(benchmark::State& state) {
 
 // Arguments: page size in KiB, headings on the page.
 BENCHMARK(BM_lemmas_from_html)->Args({40, 3})->Args({100, 5})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_gumbo_parse_only)->Args({40, 3})->Args({100, 5})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_libxml2_parse_only)->Args({40, 3})->Args({100, 5})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace lemma::bench

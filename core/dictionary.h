@@ -1,4 +1,5 @@
-// Looking a word up in the online Ukrainian dictionary.
+// Looking a word up in the online Ukrainian dictionary over HTTPS. Reading the
+// page it answers with is page.h.
 //
 // Contract: an empty lemma list is the only failure signal this module gives.
 // It stands for every way of finding nothing: the word is not in the dictionary,
@@ -13,17 +14,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "page.h"
 #include "platform.h"
 
 namespace lemma {
 
-/// Distinct lowercase lemmas in page order; possibly empty.
-using LemmaList = std::vector<std::string>;
-
 /// The User-Agent for a platform profile.
-constexpr std::string_view user_agent_for(bool is_mac) {
+[[nodiscard]] constexpr std::string_view user_agent_for(bool is_mac) {
     return is_mac ? "Mozilla/5.0 (Macintosh; Intel Mac OS X) Marovik/1.5"
                   : "Mozilla/5.0 (Windows NT 10.0; Win64; x64) Marovik/1.5";
 }
@@ -46,7 +44,7 @@ struct LookupTarget {
     std::chrono::seconds read_timeout{12};
 
     /// https://DICT_SITE with the build's CA setting and 12 s timeouts.
-    static LookupTarget built_in();
+    [[nodiscard]] static LookupTarget built_in();
 };
 
 /// The lemmas of `word` from the dictionary's search page.
@@ -58,21 +56,11 @@ std::optional<std::string> fetch_lemma_from_dictionary(std::string_view word);
 std::optional<std::string> fetch_lemma_from_dictionary(std::string_view word,
                                                        const LookupTarget& target);
 
-/// The lemmas a result page lists: the first word run of each
-/// <h4 class="... text-uppercase ..."> heading, lowercased, each once, in
-/// document order. `html` is the page as UTF-8 text; any markup is accepted.
-LemmaList lemmas_from_html(std::string_view html);
-
 /// The query string value for `word`: UTF-8 bytes, A-Z a-z 0-9 - _ . ~ kept,
 /// space as '+', every other byte as %XX with uppercase hex digits.
-std::string form_encode(std::string_view word);
+[[nodiscard]] std::string form_encode(std::string_view word);
 
 /// The search page URL for `word` under `base_url`.
-std::string lookup_url(std::string_view base_url, std::string_view word);
-
-/// The response body as UTF-8, decoded by the charset of `content_type` (the
-/// Content-Type header, may be empty). See dictionary.cpp for the rules when
-/// none is declared.
-std::string decode_body(std::string_view body, std::string_view content_type);
+[[nodiscard]] std::string lookup_url(std::string_view base_url, std::string_view word);
 
 }  // namespace lemma

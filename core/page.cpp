@@ -1,16 +1,20 @@
 // Reading a dictionary result page: decoding the body and picking the headwords.
 
-#include <gumbo.h>
+#include <libxml/HTMLparser.h>
+#include <libxml/tree.h>
 #include <unicode/locid.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
+#include <optional>
+#include <unordered_set>
 #include <vector>
 
-#include "dictionary.h"
+#include "page.h"
 #include "query_word.h"
 #include "utf8.h"
 
@@ -147,30 +151,42 @@ std::string decode_body(std::string_view body, std::string_view content_type) {
 
 namespace {
 
-// The parser's error list is never read, and recording it copies the stack of
-// open elements for every error: deeply nested markup would cost memory
-// quadratic in its depth (gigabytes for 20,000 unclosed elements).
-const GumboOptions& parse_options() {
-    static const GumboOptions options = [] {
-        GumboOptions o = kGumboDefaultOptions;
-        o.max_errors = 0;
-        return o;
-    }();
-    return options;
-}
+// Lenient like a browser: malformed markup is repaired, never rejected, and
+// nothing is reported. No network access for a DTD or anything else.
+constexpr int PARSE_OPTIONS =
+    HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
 
-struct GumboOutputDeleter {
-    void operator()(GumboOutput* output) const { gumbo_destroy_output(&parse_options(), output); }
+struct DocDeleter {
+    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
 };
 
-bool has_element_children(const GumboNode* node) {
-    return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
+std::string_view text_of(const xmlChar* text) {
+    return text == nullptr ? std::string_view{} : std::string_view(reinterpret_cast<const char*>(text));
 }
 
-bool has_class_token(const GumboElement& element, std::string_view token) {
-    const GumboAttribute* cls = gumbo_get_attribute(&element.attributes, "class");
-    if (cls == nullptr) return false;
-    const std::string_view value = cls->value;
+bool is_element(const xmlNode* node, std::string_view name) {
+    // The HTML parser gives element names in lower case.
+    return node->type == XML_ELEMENT_NODE && text_of(node->name) == name;
+}
+
+/// The value of the element's first class attribute (the parser keeps only the
+/// first of repeated attributes), or nothing.
+std::optional<std::string_view> class_attribute(const xmlNode* element) {
+    for (const xmlAttr* attribute = element->properties; attribute != nullptr;
+         attribute = attribute->next) {
+        if (text_of(attribute->name) != "class") continue;
+        // An HTML attribute's value is one text node; an empty value has none.
+        const xmlNode* value = attribute->children;
+        return value != nullptr && value->type == XML_TEXT_NODE ? text_of(value->content)
+                                                                : std::string_view{};
+    }
+    return std::nullopt;
+}
+
+bool has_class_token(const xmlNode* element, std::string_view token) {
+    const auto cls = class_attribute(element);
+    if (!cls) return false;
+    const std::string_view value = *cls;
     std::size_t pos = 0;
     while (pos < value.size()) {
         // Split at whitespace runs.
@@ -192,30 +208,31 @@ bool has_class_token(const GumboElement& element, std::string_view token) {
     return false;
 }
 
+/// The node after `node` in document order, not descending into `node` when
+/// `descend` is false; nothing past `root`. No recursion and no stack.
+const xmlNode* next_in_document(const xmlNode* node, const xmlNode* root, bool descend = true) {
+    // Only elements hold content; the children of a DTD node are its declarations.
+    if (descend && node->children != nullptr && node->type == XML_ELEMENT_NODE)
+        return node->children;
+    while (node != nullptr && node != root) {
+        if (node->next != nullptr) return node->next;
+        node = node->parent;
+    }
+    return nullptr;
+}
+
+bool is_text(const xmlNode* node) {
+    // The content of <script> and <style> comes as CDATA nodes; it is text.
+    return node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE;
+}
+
 /// All text below `heading`, each text node trimmed, empty ones dropped, joined
 /// with nothing between them. Comments are not text.
-std::string heading_text(const GumboNode* heading) {
+std::string heading_text(const xmlNode* heading) {
     std::string text;
-    std::vector<const GumboNode*> stack{heading};
-    while (!stack.empty()) {
-        const GumboNode* node = stack.back();
-        stack.pop_back();
-        switch (node->type) {
-            case GUMBO_NODE_TEXT:
-            case GUMBO_NODE_WHITESPACE:
-            case GUMBO_NODE_CDATA:
-                text += trim_whitespace(node->v.text.text);
-                break;
-            case GUMBO_NODE_ELEMENT:
-            case GUMBO_NODE_TEMPLATE: {
-                const GumboVector& children = node->v.element.children;
-                for (unsigned i = children.length; i-- > 0;)
-                    stack.push_back(static_cast<const GumboNode*>(children.data[i]));
-                break;
-            }
-            default:
-                break;
-        }
+    for (const xmlNode* node = heading->children; node != nullptr;
+         node = next_in_document(node, heading)) {
+        if (is_text(node)) text += trim_whitespace(text_of(node->content));
     }
     return text;
 }
@@ -231,33 +248,25 @@ std::string lowercase(std::string_view text) {
 }  // namespace
 
 LemmaList lemmas_from_html(std::string_view html) {
-    std::unique_ptr<GumboOutput, GumboOutputDeleter> output{
-        gumbo_parse_with_options(&parse_options(), html.data(), html.size())};
     LemmaList lemmas;
-    if (!output) return lemmas;
+    if (html.size() > static_cast<std::size_t>(INT_MAX)) return lemmas;
+    // The parser does not recurse per level, and it stops building the tree
+    // at a depth of 256, so no page can exhaust the call stack here or when
+    // the tree is freed.
+    const std::unique_ptr<xmlDoc, DocDeleter> doc{htmlReadMemory(
+        html.data(), static_cast<int>(html.size()), nullptr, "UTF-8", PARSE_OPTIONS)};
+    if (!doc) return lemmas;
 
-    // Document order, any depth; an explicit stack so deep markup cannot
-    // exhaust the call stack.
-    std::vector<const GumboNode*> stack{output->document};
-    while (!stack.empty()) {
-        const GumboNode* node = stack.back();
-        stack.pop_back();
-        if (!has_element_children(node) && node->type != GUMBO_NODE_DOCUMENT) continue;
-        const GumboVector& children = node->type == GUMBO_NODE_DOCUMENT
-                                          ? node->v.document.children
-                                          : node->v.element.children;
-        if (node->type != GUMBO_NODE_DOCUMENT && node->v.element.tag == GUMBO_TAG_H4 &&
-            has_class_token(node->v.element, "text-uppercase")) {
-            // The run is a view into the text, which must outlive it.
-            const std::string text = heading_text(node);
-            if (const auto run = WORD_PAT.search(text)) {
-                auto lemma = lowercase(*run);
-                if (std::find(lemmas.begin(), lemmas.end(), lemma) == lemmas.end())
-                    lemmas.push_back(std::move(lemma));
-            }
+    const xmlNode* root = reinterpret_cast<const xmlNode*>(doc.get());
+    for (const xmlNode* node = doc->children; node != nullptr; node = next_in_document(node, root)) {
+        if (!is_element(node, "h4") || !has_class_token(node, "text-uppercase")) continue;
+        // The run is a view into the text, which must outlive it.
+        const std::string text = heading_text(node);
+        if (const auto run = WORD_PAT.search(text)) {
+            auto lemma = lowercase(*run);
+            if (std::find(lemmas.begin(), lemmas.end(), lemma) == lemmas.end())
+                lemmas.push_back(std::move(lemma));
         }
-        for (unsigned i = children.length; i-- > 0;)
-            stack.push_back(static_cast<const GumboNode*>(children.data[i]));
     }
     return lemmas;
 }

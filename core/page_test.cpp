@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dictionary.h"
+#include "page.h"
 #include "strict_utf8.h"
 
 namespace lemma {
@@ -120,13 +120,35 @@ INSTANTIATE_TEST_SUITE_P(
     Malformed, LemmasFromHtml,
     ::testing::Values(
         HtmlCase{"unclosed_heading_then_paragraph", "<h4 class=\"text-uppercase\">КІТ<p>1. опис", {"кіт"}},
-        HtmlCase{"unclosed_headings_become_siblings",
-                 "<h4 class=\"text-uppercase\">КІТ<h4 class=\"text-uppercase\">ПЕС", {"кіт", "пес"}},
         HtmlCase{"misnested_formatting_stays_outside",
                  "<h4 class=\"text-uppercase\"><b>КІ</h4>Т</b>", {"кі"}},
         HtmlCase{"stray_end_tags", "</div></h4>" H4("КІТ") "</span></p>", {"кіт"}},
         HtmlCase{"unterminated_attribute_quote", "<h4 class=\"text-uppercase>КІТ</h4>" H4("ПЕС"), {}},
         HtmlCase{"unterminated_comment_hides_rest", H4("КІТ") "<!-- " H4("ПЕС"), {"кіт"}}),
+    [](const auto& info) { return std::string(info.param.tag); });
+
+// Malformed markup where libxml2 builds another tree than a browser's HTML5
+// parser would. What the program reads from each, and what a browser would show.
+INSTANTIATE_TEST_SUITE_P(
+    TreeDiffersFromBrowsers, LemmasFromHtml,
+    ::testing::Values(
+        // A browser closes the first heading at the second; here the second
+        // is inside the first, so the first's text runs on into it.
+        HtmlCase{"unclosed_heading_holds_the_next",
+                 "<h4 class=\"text-uppercase\">КІТ<h4 class=\"text-uppercase\">ПЕС",
+                 {"кітпес", "пес"}},
+        // A <p> closes the heading here; a browser keeps it inside (кітпес).
+        HtmlCase{"paragraph_closes_the_heading", H4("КІТ<p>ПЕС</p>"), {"кіт"}},
+        // "/>" ends the heading here; a browser ignores it and reads КІТ.
+        HtmlCase{"self_closing_heading_is_empty",
+                 "<h4 class=\"text-uppercase\"/>КІТ</h4>" H4("ПЕС"), {"пес"}},
+        // Template content is ordinary content here, as the text of the heading.
+        HtmlCase{"template_content_is_text", H4("<template>КІТ</template>ПЕС"), {"кітпес"}},
+        // CDATA is not markup in HTML: here it stays literal text, which ends
+        // the run; a browser drops it as a comment (кіт).
+        HtmlCase{"cdata_is_literal_text", H4("КІ<![CDATA[x]]>Т"), {"кі"}},
+        // &#133; is U+0085 here, U+2026 in a browser; either ends the run.
+        HtmlCase{"reference_133_ends_the_run", H4("КІ&#133;Т"), {"кі"}}),
     [](const auto& info) { return std::string(info.param.tag); });
 
 #undef H4
@@ -142,12 +164,29 @@ TEST(LemmasFromHtml, saved_result_page_gives_its_headwords_in_order) {
 }
 
 TEST(LemmasFromHtml, deeply_nested_unclosed_markup_is_read) {
-    // 40,000 unclosed elements, each a parse error. The parser must not keep a
-    // copy of its element stack per error (that took gigabytes), and reading
-    // the tree must not recurse once per level.
+    // 200 unclosed elements, each a parse error, well within the depth the
+    // parser builds.
     std::string html = "<html><body>";
-    for (int i = 0; i < 20'000; ++i) html += "<div><span>";
+    for (int i = 0; i < 100; ++i) html += "<div><span>";
     html += "<h4 class=\"text-uppercase\">КІТ</h4>";
+    EXPECT_EQ(lemmas_from_html(html), (LemmaList{"кіт"}));
+}
+
+TEST(LemmasFromHtml, hostile_nesting_depth_does_not_crash) {
+    // 300,000 open elements (1.8 MB; a few KB on the wire when compressed).
+    // The tree stops at a depth of 256 and what follows is not read, so no
+    // walk over it, nor freeing it, can run out of stack.
+    std::string html = "<html><body><h4 class=\"text-uppercase\">КІТ</h4>";
+    for (int i = 0; i < 300'000; ++i) html += "<span>";
+    html += "<h4 class=\"text-uppercase\">ПЕС</h4>";
+    EXPECT_EQ(lemmas_from_html(html), (LemmaList{"кіт"}));
+}
+
+TEST(LemmasFromHtml, meta_charset_of_the_decoded_page_is_not_obeyed) {
+    // decode_body has already turned the page into UTF-8; its <meta> still
+    // names the charset it came in, which must not be applied a second time.
+    const std::string html = "<html><head><meta charset=\"windows-1251\"></head><body>"
+                             "<h4 class=\"text-uppercase\">КІТ</h4></body></html>";
     EXPECT_EQ(lemmas_from_html(html), (LemmaList{"кіт"}));
 }
 

@@ -17,21 +17,6 @@ Step next(std::string_view text, std::size_t pos) {
     return {c < 0 ? REPLACEMENT : static_cast<char32_t>(c), static_cast<std::size_t>(i)};
 }
 
-bool is_valid(std::string_view text) {
-    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    for (int32_t i = 0; i < length;) {
-        if (s[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        UChar32 c = 0;
-        U8_NEXT(s, i, length, c);
-        if (c < 0) return false;
-    }
-    return true;
-}
-
 std::string sanitized(std::string_view text) {
     std::string out;
     out.reserve(text.size());

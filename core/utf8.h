@@ -23,12 +23,9 @@ struct Step {
 };
 
 /// Decodes the code point at `pos` (< text.size()).
-Step next(std::string_view text, std::size_t pos);
-
-/// True when `text` is well-formed UTF-8.
-bool is_valid(std::string_view text);
+[[nodiscard]] Step next(std::string_view text, std::size_t pos);
 
 /// `text` with every ill-formed sequence replaced by U+FFFD.
-std::string sanitized(std::string_view text);
+[[nodiscard]] std::string sanitized(std::string_view text);
 
 }  // namespace lemma::utf8

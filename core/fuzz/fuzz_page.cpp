@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "dictionary.h"
+#include "page.h"
 #include "query_word.h"
 #include "strict_utf8.h"
 
