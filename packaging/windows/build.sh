@@ -287,6 +287,9 @@ start_wineserver() {
   prepare_wine_prefix
   /usr/lib/wine/wineserver -f -p &
   WINESERVER_PID=$!
+  # The first program of a session also starts Wine's own services, which can
+  # outlast the 5 s test discovery allows: start them now.
+  /usr/lib/wine/wine64 cmd.exe /c exit >/dev/null 2>&1 || true
 }
 stop_wineserver() {
   [[ -n $WINESERVER_PID ]] || return 0
