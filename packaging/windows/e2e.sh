@@ -26,7 +26,7 @@ run_e2e() {
   # The real program with a different compiled-in site; the CA file is read by
   # the Windows program, so its path is a Windows path (Wine's Z: is /).
   configure_program "$OUT/e2e-build" -DUK_LEMMA_BUILD_TESTS=OFF \
-    -DDICT_SITE="localhost:$E2E_PORT" -DDICT_CA_FILE="Z:$dir/certs/ca.pem"
+    -DDICT_SITE="localhost:$E2E_PORT" -DDICT_CA_FILE:STRING="Z:$dir/certs/ca.pem"
   cmake --build "$OUT/e2e-build" --target uk-lemma -j "$JOBS" >"$dir/build.log" 2>&1 \
     || { tail -20 "$dir/build.log"; die "build of the end-to-end program failed"; }
   stage_program "$OUT/e2e-build/app/uk-lemma.exe" "$dir/program"
