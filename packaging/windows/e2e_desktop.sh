@@ -11,7 +11,11 @@ cleanup() {
   for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
 }
 trap cleanup EXIT
-fail() { printf 'e2e: %s\n' "$*" >&2; exit 1; }
+fail() {
+  printf 'e2e: %s\n' "$*" >&2
+  import -window root failure.png 2>/dev/null || true
+  exit 1
+}
 
 "$SERVER" --cert certs/server.pem --key certs/server-key.pem --words words.tsv \
   --port "$PORT" >server.out 2>server.log &
@@ -32,7 +36,8 @@ sleep 2
 printf 'кота' | xclip -selection clipboard -i -quiet >/dev/null 2>&1 &
 pids+=($!)
 sleep 0.5
-xdotool mousemove --window "$win" 200 40 click 1
+# The input field starts with the focus; a click on it makes sure of that.
+xdotool mousemove --window "$win" 250 45 click 1
 sleep 0.3
 xdotool key ctrl+a ctrl+v
 sleep 0.3
