@@ -33,7 +33,9 @@
 #include "csv.h"
 #include "curl_global.h"
 #include "event_filter.h"
+#ifdef Q_OS_UNIX
 #include "https_server.h"
+#endif
 #include "lemma_app.h"
 #include "qt_setup.h"
 
@@ -164,6 +166,9 @@ private slots:
 // ---------------------------------------------------------------- batch
 
 void BatchTest::batch_against_loopback_dictionary() {
+#ifndef Q_OS_UNIX
+    QSKIP("the loopback HTTPS server (POSIX sockets, OpenSSL) is not built for this platform");
+#else
     lemma::test::HttpsServer server;
     lemma::test::serve_dictionary(server, {{"кота", {"КІТ"}}, {"мила", {"МИТИ", "МИЛО", "МИЛИЙ"}}});
     server.on_get("/missing/index.php",
@@ -215,6 +220,7 @@ void BatchTest::batch_against_loopback_dictionary() {
     int asked_for_kota = 0;
     for (const auto& r : server.requests()) asked_for_kota += r.swrd == "кота";
     QCOMPARE(asked_for_kota, 2);
+#endif
 }
 
 void BatchTest::blank_box_changes_nothing() {
@@ -501,8 +507,8 @@ void BatchTest::save_failure_data() {
 void BatchTest::save_failure() {
     QFETCH(QString, kind);
     QFETCH(QString, reason);
-#ifndef Q_OS_UNIX
-    QSKIP("needs /dev/full and /proc");
+#ifndef Q_OS_LINUX
+    QSKIP("needs Linux's /dev/full and /proc");
 #else
     Window w;
     run_small_batch(w);

@@ -1,0 +1,57 @@
+#!/usr/bin/env python3
+"""Counts what a ctest JUnit report of the tests run under Wine says.
+
+A GoogleTest case is one ctest entry (GTEST_SKIP makes it "skipped"); a Qt
+Test binary is one entry whose "Totals:" line counts its functions and whose
+"SKIP" lines give each skip's reason.
+"""
+import re
+import sys
+import xml.etree.ElementTree as ET
+
+
+def main(path):
+    gtest = {"passed": 0, "skipped": 0, "failed": 0}
+    qt = {"passed": 0, "skipped": 0, "failed": 0}
+    skips, failures = [], []
+    for case in ET.parse(path).getroot().iter("testcase"):
+        name = case.get("name")
+        out = "".join(e.text or "" for e in case.iter("system-out"))
+        failed = case.find("failure") is not None or case.get("status") == "fail"
+        skipped = case.find("skipped") is not None or case.get("status") in ("notrun", "disabled")
+        totals = re.search(r"^Totals: (\d+) passed, (\d+) failed, (\d+) skipped", out, re.M)
+        if totals:
+            qt["passed"] += int(totals.group(1))
+            qt["failed"] += int(totals.group(2))
+            qt["skipped"] += int(totals.group(3))
+            skips += [f"{m[0]}: {m[1].strip()}" for m in re.findall(r"^SKIP   : (\S+)\s+(.*)$", out, re.M)]
+            failures += [f"{m[0]}: {m[1].strip()}" for m in re.findall(r"^FAIL!  : (\S+)\s+(.*)$", out, re.M)]
+            if failed and totals.group(2) == "0":
+                failures.append(f"{name}: the binary ended badly")
+        elif failed:
+            gtest["failed"] += 1
+            failures.append(name)
+        elif skipped:
+            gtest["skipped"] += 1
+            why = re.search(r"Skipped\s*\n(.+)", out)
+            skips.append(f"{name}: {why.group(1).strip() if why else '(no reason printed)'}")
+        elif case.get("status") == "run" or out:
+            if "Totals:" not in out and ("QtTest" in out or "********* Start testing" in out):
+                gtest["failed"] += 1  # a Qt Test binary that never got to its totals
+                failures.append(f"{name}: no totals")
+            else:
+                gtest["passed"] += 1
+        else:
+            gtest["passed"] += 1
+    print("Under Wine:")
+    print("  GoogleTest cases:  {passed} passed, {skipped} skipped, {failed} failed".format(**gtest))
+    print("  Qt Test functions: {passed} passed, {skipped} skipped, {failed} failed".format(**qt))
+    for s in skips:
+        print("  skipped " + s)
+    for f in failures:
+        print("  FAILED " + f)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))
