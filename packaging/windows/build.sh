@@ -188,10 +188,12 @@ build_icu() {
   (cd "$nat" && "${NICE[@]}" "$src/configure" --disable-tests --disable-samples \
      --disable-extras >"$nat.log" 2>&1 && "${NICE[@]}" make -j "$JOBS" >>"$nat.log" 2>&1) \
     || { tail -40 "$nat.log"; die "icu (native): build failed (log: $nat.log)"; }
-  (cd "$cross" && "${NICE[@]}" "$src/configure" --host="$TRIPLE" --prefix="$PREFIX" \
+  # TRIPLE is a fixed word without spaces.
+  # shellcheck disable=SC2086
+  (cd "$cross" && "${NICE[@]}" "$src/configure" --host=$TRIPLE --prefix="$PREFIX" \
      --with-cross-build="$nat" --disable-tools --disable-tests --disable-samples \
      --disable-extras --with-data-packaging=library \
-     CC="$TRIPLE-gcc-posix" CXX="$TRIPLE-g++-posix" >"$cross.log" 2>&1 \
+     CC=$TRIPLE-gcc-posix CXX=$TRIPLE-g++-posix >"$cross.log" 2>&1 \
      && "${NICE[@]}" make -j "$JOBS" >>"$cross.log" 2>&1 && make install >>"$cross.log" 2>&1) \
     || { tail -40 "$cross.log"; die "icu: build failed (log: $cross.log)"; }
 }
