@@ -12,7 +12,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>

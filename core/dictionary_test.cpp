@@ -8,7 +8,6 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -79,17 +78,10 @@ struct Outcome {
     std::vector<std::string> lines;  // what the lookup wrote to standard output
 };
 
-std::vector<std::string> split_lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 Outcome lookup(std::string_view word, const LookupTarget& target) {
     test::StdoutCapture capture;
     auto lemmas = fetch_lemmas_from_dictionary(word, target);
-    return Outcome{std::move(lemmas), split_lines(capture.text())};
+    return Outcome{std::move(lemmas), test::lines_of(capture.text())};
 }
 
 LookupTarget target_for(const std::string& base_url) {

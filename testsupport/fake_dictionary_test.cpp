@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -97,9 +96,7 @@ struct Outcome {
 Outcome lookup(const std::string& word, const LookupTarget& target) {
     test::StdoutCapture capture;
     auto lemmas = fetch_lemmas_from_dictionary(word, target);
-    std::istringstream printed(capture.text());
-    std::size_t lines = 0;
-    for (std::string line; std::getline(printed, line);) ++lines;
+    const std::size_t lines = test::lines_of(capture.text()).size();
     return {std::move(lemmas), lines};
 }
 
