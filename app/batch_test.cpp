@@ -382,7 +382,11 @@ void BatchTest::save_dialog_is_left_to_the_platform_and_persists_nothing() {
     // What Qt's dialog remembers went to this run's folder, not the user's settings.
     QVERIFY2(!QFileInfo::exists(qt_project), qPrintable(qt_project));
     QVERIFY(qt_settings != nullptr && !qt_settings->folder().isEmpty());
+#if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)
+    // Where Qt's settings are files; Windows and macOS keep them in the
+    // registry and the preferences, which no folder redirects.
     QVERIFY(QFileInfo::exists(QDir(qt_settings->folder()).filePath(u("QtProject.conf"))));
+#endif
 }
 
 void BatchTest::qt_texts_are_japanese_whatever_the_locale() {

@@ -621,12 +621,15 @@ void WindowTest::double_click_copies_only_lemma_cells() {
     const QString status_before = w.app->status();
 
     QTreeWidget* tree = w.app->tree;
-    const QPoint at =
-        row < tree->topLevelItemCount()
-            ? cell_center(tree, row, column)
-            : QPoint(cell_center(tree, 0, column).x(),
-                     tree->visualItemRect(tree->topLevelItem(2)).bottom() + 42 * (row - 2));
+    const int rows = tree->topLevelItemCount();
+    // Below the last row: halfway down the empty space left, whatever the
+    // platform's fonts make the rows' height.
+    const int last_bottom = tree->visualItemRect(tree->topLevelItem(rows - 1)).bottom();
+    const QPoint at = row < rows ? cell_center(tree, row, column)
+                                 : QPoint(cell_center(tree, 0, column).x(),
+                                          (last_bottom + tree->viewport()->height()) / 2);
     QVERIFY(at.y() < tree->viewport()->height());
+    QVERIFY(row < rows || at.y() > last_bottom);
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
 
     if (copied.isEmpty()) {

@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Counts what a ctest JUnit report of the tests run under Wine says.
 
-A GoogleTest case is one ctest entry (GTEST_SKIP makes it "skipped"); a Qt
-Test binary is one entry whose "Totals:" line counts its functions and whose
-"SKIP" lines give each skip's reason.
+A GoogleTest case is one ctest entry named Suite.case (GTEST_SKIP makes it
+"skipped"); a Qt Test binary is one entry whose "Totals:" line counts its
+functions and whose "SKIP" lines give each skip's reason.
 """
 import re
 import sys
 import xml.etree.ElementTree as ET
+
+# "SKIP   : Class::function(data tag) reason": the tag may hold spaces.
+QT_RESULT = r"^{}: (\S+?\(.*?\))\s+(.*)$"
 
 
 def main(path):
@@ -24,8 +27,8 @@ def main(path):
             qt["passed"] += int(totals.group(1))
             qt["failed"] += int(totals.group(2))
             qt["skipped"] += int(totals.group(3))
-            skips += [f"{m[0]}: {m[1].strip()}" for m in re.findall(r"^SKIP   : (\S+)\s+(.*)$", out, re.M)]
-            failures += [f"{m[0]}: {m[1].strip()}" for m in re.findall(r"^FAIL!  : (\S+)\s+(.*)$", out, re.M)]
+            skips += [f"{m[0]}: {m[1].strip()}" for m in re.findall(QT_RESULT.format("SKIP   "), out, re.M)]
+            failures += [f"{m[0]}: {m[1].strip()}" for m in re.findall(QT_RESULT.format("FAIL!  "), out, re.M)]
             if failed and totals.group(2) == "0":
                 failures.append(f"{name}: the binary ended badly")
         elif failed:
@@ -35,12 +38,10 @@ def main(path):
             gtest["skipped"] += 1
             why = re.search(r"Skipped\s*\n(.+)", out)
             skips.append(f"{name}: {why.group(1).strip() if why else '(no reason printed)'}")
-        elif case.get("status") == "run" or out:
-            if "Totals:" not in out and ("QtTest" in out or "********* Start testing" in out):
-                gtest["failed"] += 1  # a Qt Test binary that never got to its totals
-                failures.append(f"{name}: no totals")
-            else:
-                gtest["passed"] += 1
+        elif "." not in name:
+            # A Qt Test binary (GoogleTest cases are Suite.case) that never got
+            # to its totals, or whose report went elsewhere, proves nothing.
+            failures.append(f"{name}: printed no Qt Test totals")
         else:
             gtest["passed"] += 1
     print("Under Wine:")

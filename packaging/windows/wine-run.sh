@@ -16,4 +16,18 @@ for d in "$WIN64_PREFIX/bin" "$gccdir" /usr/x86_64-w64-mingw32/lib; do
 done
 WINEPATH="$winpath${WINEPATH:+;$WINEPATH}"
 export WINEPATH
+# The offscreen platform the window tests use reads its fonts from one folder,
+# Qt's own by default, which holds none: give it the Noto CJK the window is
+# drawn with here, so the tests measure real Japanese and Cyrillic text.
+: "${QT_QPA_FONTDIR:=Z:/usr/share/fonts/opentype/noto}"
+export QT_QPA_FONTDIR
+# Wine keeps its Unix side's QT_* variables from Windows programs (they would
+# steer a Windows Qt wrongly); these are meant for the Windows side, and Wine
+# hands a WINE-prefixed variable on under its own name.
+for v in $(env | sed -n 's/^\(QT_[A-Za-z0-9_]*\)=.*/\1/p'); do
+  eval "export WINE$v=\"\$$v\""
+done
+# No console is attached under Wine, so Qt would log, and Qt Test would report,
+# to the debugger alone: send both to the standard streams.
+export WINEQT_FORCE_STDERR_LOGGING=1
 exec /usr/lib/wine/wine64 "$@"
