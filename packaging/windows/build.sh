@@ -400,7 +400,7 @@ imported_dlls() {
 
 # stage_program EXE DIR: the program and everything it loads, stripped.
 stage_program() {
-  local exe=$1 dir=$2 f
+  local exe=$1 dir=$2 f subsystem
   rm -rf "$dir"
   mkdir -p "$dir/platforms" "$dir/styles" "$dir/translations"
   cp "$exe" "$dir/uk-lemma.exe"
@@ -412,6 +412,10 @@ stage_program() {
   done < <(imported_dlls "$dir/uk-lemma.exe" "$dir/platforms/qwindows.dll" \
              "$dir/styles/qwindowsvistastyle.dll")
   find "$dir" \( -name '*.exe' -o -name '*.dll' \) -exec "$TRIPLE-strip" --strip-unneeded {} +
+  # A console program would open a console window beside the window.
+  subsystem=$($TRIPLE-objdump -p "$dir/uk-lemma.exe" | sed -n 's/^Subsystem[[:space:]]*//p')
+  [[ $subsystem == *"(Windows GUI)" ]] \
+    || die "$dir/uk-lemma.exe is a ${subsystem:-?} program, not a Windows GUI one"
 }
 
 ZIP=

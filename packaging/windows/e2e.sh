@@ -33,10 +33,13 @@ run_e2e() {
   stage_program "$OUT/e2e-build/app/uk-lemma.exe" "$dir/program"
   printf 'кота\tКІТ\nмила\tМИТИ\tМИЛО\tМИЛИЙ\n' >"$dir/words.tsv"
 
-  start_wineserver
+  # Wine draws on the display its first program of a session found: a server
+  # the tests started without one would leave the window nowhere to go.
+  stop_wineserver
   local rc=0
   DIR=$dir SERVER=$native/testsupport/fake_dictionary_server PORT=$E2E_PORT WINE=$WINE \
     xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash "$HERE/e2e_desktop.sh" || rc=$?
+  /usr/lib/wine/wineserver -k 2>/dev/null || true
   if ((rc == 0)); then
     say "end to end: passed; screenshot $dir/screenshot.png"
   else
