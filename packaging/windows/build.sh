@@ -112,15 +112,22 @@ fetch_source() {
     return 0
   fi
   apt_update_once
-  ver=$(apt-cache "${APT_OPTS[@]}" showsrc "$pkg" | awk '/^Version:/ {print $2}' \
-        | sort -V | tail -1)
-  [[ -n $ver ]] || die "no source package $pkg in bookworm"
-  say "fetching $pkg $ver"
-  rm -rf "${SRC:?}/$pkg"
-  mkdir -p "$SRC/$pkg"
-  (cd "$SRC/$pkg" && apt-get -qq "${APT_OPTS[@]}" source --download-only "$pkg=$ver" \
-     && dpkg-source -q -x --no-check ./*.dsc tree >/dev/null \
-     && rm -f ./*.tar.* ./*.dsc)
+  # Newest first; a mirror may list a version whose files it does not have yet.
+  local versions
+  versions=$(apt-cache "${APT_OPTS[@]}" showsrc "$pkg" | awk '/^Version:/ {print $2}' \
+             | sort -V -r -u)
+  [[ -n $versions ]] || die "no source package $pkg in bookworm"
+  for ver in $versions; do
+    say "fetching $pkg $ver"
+    rm -rf "${SRC:?}/$pkg"
+    mkdir -p "$SRC/$pkg"
+    (cd "$SRC/$pkg" && apt-get -qq "${APT_OPTS[@]}" source --download-only "$pkg=$ver" \
+       && dpkg-source -q -x --no-check ./*.dsc tree >/dev/null \
+       && rm -f ./*.tar.* ./*.dsc) && break
+    say "$pkg $ver could not be fetched; trying an older version"
+    ver=
+  done
+  [[ -n $ver ]] || die "no version of $pkg could be fetched"
   printf '%s\n' "$ver" >"$SRC/$pkg/version"
   SRCVER=$ver
   SRCDIR=$SRC/$pkg/tree
@@ -259,6 +266,9 @@ lib() {
   apply_patches "$SRCDIR" "$name"
   say "building $name $SRCVER (log: $BLD/$name*.log)"
   local t0=$SECONDS
+  # A tree left by an earlier key, or by a checkout elsewhere, would keep its
+  # old settings and toolchain path.
+  rm -rf "${BLD:?}/$name"
   mkdir -p "$BLD" "$PREFIX"
   "build_$name" "$SRCDIR"
   mark_built "$name" "$key"
