@@ -33,9 +33,7 @@
 #include "csv.h"
 #include "curl_global.h"
 #include "event_filter.h"
-#ifdef Q_OS_UNIX
 #include "https_server.h"
-#endif
 #include "lemma_app.h"
 #include "qt_setup.h"
 
@@ -166,9 +164,6 @@ private slots:
 // ---------------------------------------------------------------- batch
 
 void BatchTest::batch_against_loopback_dictionary() {
-#ifndef Q_OS_UNIX
-    QSKIP("the loopback HTTPS server (POSIX sockets, OpenSSL) is not built for this platform");
-#else
     lemma::test::HttpsServer server;
     lemma::test::serve_dictionary(server, {{"кота", {"КІТ"}}, {"мила", {"МИТИ", "МИЛО", "МИЛИЙ"}}});
     server.on_get("/missing/index.php",
@@ -220,7 +215,6 @@ void BatchTest::batch_against_loopback_dictionary() {
     int asked_for_kota = 0;
     for (const auto& r : server.requests()) asked_for_kota += r.swrd == "кота";
     QCOMPARE(asked_for_kota, 2);
-#endif
 }
 
 void BatchTest::blank_box_changes_nothing() {

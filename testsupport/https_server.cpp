@@ -1,9 +1,11 @@
 #include "https_server.h"
 
+#ifndef _WIN32  // httplib.h brings Winsock
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 #include <zlib.h>
 
 #include <algorithm>
@@ -63,8 +65,15 @@ void HttpsServer::start(int port) {
     // the same port and silently take part of the connections; a fixed port
     // must fail loudly instead when it is taken.
     server_->set_socket_options([](socket_t sock) {
+#ifdef _WIN32
+        // There SO_REUSEADDR would let another socket take the port over.
+        const BOOL yes = TRUE;
+        ::setsockopt(sock, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes),
+                     sizeof yes);
+#else
         int yes = 1;
         ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+#endif
     });
     if (port == 0) {
         port_ = server_->bind_to_any_port("127.0.0.1");
@@ -401,9 +410,19 @@ std::string PlainHttpServer::base_url() const {
 
 int PlainHttpServer::requests() const { return requests_; }
 
+namespace {
+void close_socket(socket_t socket) {
+#ifdef _WIN32
+    ::closesocket(socket);
+#else
+    ::close(socket);
+#endif
+}
+}  // namespace
+
 ClosedPort::ClosedPort() {
     socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (socket_ < 0) throw std::runtime_error("socket() failed");
+    if (socket_ == INVALID_SOCKET) throw std::runtime_error("socket() failed");
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -411,12 +430,12 @@ ClosedPort::ClosedPort() {
     socklen_t length = sizeof address;
     if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
         ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        ::close(socket_);
+        close_socket(socket_);
         throw std::runtime_error("cannot reserve a loopback port");
     }
     port_ = ntohs(address.sin_port);
 }
 
-ClosedPort::~ClosedPort() { ::close(socket_); }
+ClosedPort::~ClosedPort() { close_socket(socket_); }
 
 }  // namespace lemma::test

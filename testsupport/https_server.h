@@ -171,7 +171,7 @@ public:
     int port() const { return port_; }
 
 private:
-    int socket_ = -1;
+    socket_t socket_ = INVALID_SOCKET;
     int port_ = 0;
 };
 

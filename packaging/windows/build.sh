@@ -222,12 +222,28 @@ build_libxml2() {
   cmake --install "$b" >>"$b.log" 2>&1 || die "libxml2: install failed (log: $b.log)"
 }
 
+# zlib, for curl to decode a compressed answer as it does on Linux. Static,
+# inside libcurl.dll: Debian's +dfsg source lacks the resource file its DLL
+# is built with.
+build_zlib() {
+  local src=$1 b=$BLD/zlib
+  cmake_cross -S "$src" -B "$b" >"$b.log" 2>&1 \
+    || { tail -40 "$b.log"; die "zlib: configure failed (log: $b.log)"; }
+  "${NICE[@]}" cmake --build "$b" --target zlibstatic -j "$JOBS" >>"$b.log" 2>&1 \
+    || { tail -40 "$b.log"; die "zlib: build failed (log: $b.log)"; }
+  mkdir -p "$PREFIX/lib" "$PREFIX/include"
+  install -m 644 "$b/libzlibstatic.a" "$PREFIX/lib/libz.a"
+  install -m 644 "$src/zlib.h" "$b/zconf.h" "$PREFIX/include/"
+}
+
 build_curl() {
   local src=$1 b=$BLD/curl
-  # HTTPS through Windows' own TLS (Schannel) and certificate store; nothing else.
+  # HTTPS through Windows' own TLS (Schannel) and certificate store, and gzip
+  # transfer decoding with this zlib; nothing else.
   cmake_cross -S "$src" -B "$b" -DBUILD_SHARED_LIBS=ON -DBUILD_CURL_EXE=OFF \
     -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF \
-    -DCURL_ZLIB=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DCURL_USE_LIBSSH2=OFF \
+    -DCURL_ZLIB=ON -DZLIB_INCLUDE_DIR="$PREFIX/include" \
+    -DZLIB_LIBRARY="$PREFIX/lib/libz.a" -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DCURL_USE_LIBSSH2=OFF \
     -DUSE_NGHTTP2=OFF -DUSE_LIBIDN2=OFF -DCURL_DISABLE_LDAP=ON -DENABLE_UNICODE=ON \
     >"$b.log" 2>&1 || { tail -40 "$b.log"; die "curl: configure failed (log: $b.log)"; }
   "${NICE[@]}" cmake --build "$b" -j "$JOBS" >>"$b.log" 2>&1 \
@@ -243,6 +259,28 @@ build_googletest() {
   "${NICE[@]}" cmake --build "$b" -j "$JOBS" >>"$b.log" 2>&1 \
     || { tail -40 "$b.log"; die "googletest: build failed (log: $b.log)"; }
   cmake --install "$b" >>"$b.log" 2>&1 || die "googletest: install failed"
+}
+
+# OpenSSL and cpp-httplib are for the tests alone: the loopback HTTPS server
+# the lookup tests talk to. The program itself speaks TLS through Schannel.
+build_openssl() {
+  local src=$1 b=$BLD/openssl
+  rm -rf "$b"
+  mkdir -p "$b"
+  # Only the libraries: no openssl.exe, engines or loadable providers.
+  (cd "$b" && "${NICE[@]}" perl "$src/Configure" mingw64 --cross-compile-prefix="$TRIPLE-" \
+     --prefix="$PREFIX" --libdir=lib shared no-asm no-tests no-engine no-module no-legacy \
+     >"$b.log" 2>&1 \
+     && "${NICE[@]}" make -j "$JOBS" build_libs >>"$b.log" 2>&1 \
+     && make install_dev install_runtime_libs >>"$b.log" 2>&1) \
+    || { tail -40 "$b.log"; die "openssl: build failed (log: $b.log)"; }
+}
+
+# The whole single header, as the project ships it: Debian's package splits it
+# into a header and a Linux library.
+build_httplib() {
+  mkdir -p "$PREFIX/include"
+  install -m 644 "$1/httplib.h" "$PREFIX/include/httplib.h"
 }
 
 # Qt's Japanese catalogue. The source package (qt6-translations) is not on the
@@ -278,14 +316,17 @@ lib() {
 build_libs() {
   local pkg
   # Every source first, so a missing one is known before an hour of building.
-  for pkg in qt6-base icu libxml2 curl googletest; do
+  for pkg in qt6-base icu libxml2 zlib curl googletest openssl cpp-httplib; do
     fetch_source "$pkg"
   done
   # The quick ones first: the core and its tests can be built before Qt is.
   lib icu icu
   lib libxml2 libxml2
+  lib zlib zlib
   lib curl curl
   lib googletest googletest
+  lib openssl openssl
+  lib httplib cpp-httplib
   lib qtbase qt6-base
   local ver key
   ver=$(dpkg-query -W -f='${Version}' qt6-translations-l10n)

@@ -2,8 +2,9 @@
 """Counts what a ctest JUnit report of the tests run under Wine says.
 
 A GoogleTest case is one ctest entry named Suite.case (GTEST_SKIP makes it
-"skipped"); a Qt Test binary is one entry whose "Totals:" line counts its
-functions and whose "SKIP" lines give each skip's reason.
+"skipped"); a Qt Test binary is one entry, named *_test, whose "Totals:" line
+counts its functions and whose "SKIP" lines give each skip's reason. Other
+entries (the certificate fixture) are counted on their own.
 """
 import re
 import sys
@@ -17,6 +18,7 @@ def main(path):
     gtest = {"passed": 0, "skipped": 0, "failed": 0}
     qt = {"passed": 0, "skipped": 0, "failed": 0}
     skips, failures = [], []
+    others = 0  # passing entries of neither kind: the certificate fixture
     for case in ET.parse(path).getroot().iter("testcase"):
         name = case.get("name")
         out = "".join(e.text or "" for e in case.iter("system-out"))
@@ -38,15 +40,19 @@ def main(path):
             gtest["skipped"] += 1
             why = re.search(r"Skipped\s*\n(.+)", out)
             skips.append(f"{name}: {why.group(1).strip() if why else '(no reason printed)'}")
-        elif "." not in name:
+        elif name.endswith("_test"):
             # A Qt Test binary (GoogleTest cases are Suite.case) that never got
             # to its totals, or whose report went elsewhere, proves nothing.
             failures.append(f"{name}: printed no Qt Test totals")
-        else:
+        elif "." in name:
             gtest["passed"] += 1
+        else:
+            others += 1
     print("Under Wine:")
     print("  GoogleTest cases:  {passed} passed, {skipped} skipped, {failed} failed".format(**gtest))
     print("  Qt Test functions: {passed} passed, {skipped} skipped, {failed} failed".format(**qt))
+    if others:
+        print(f"  other entries:     {others} passed")
     for s in skips:
         print("  skipped " + s)
     for f in failures:
