@@ -31,6 +31,7 @@ namespace {
 
 const QString OVERWRITTEN_NOTE = u"（元のファイルは上書きされ、書きかけの内容が残っています）"_s;
 
+#ifdef Q_OS_UNIX
 QByteArray read_file(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
@@ -43,7 +44,6 @@ void write_file(const QString& path, const QByteArray& bytes) {
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-#ifdef Q_OS_UNIX
 /// Makes `dir` refuse new entries while its files stay writable, for the
 /// object's life. Root is not held back by permissions, so for root the
 /// folder is made immutable instead.
