@@ -21,9 +21,9 @@ export WINEPATH
 # drawn with here, so the tests measure real Japanese and Cyrillic text.
 : "${QT_QPA_FONTDIR:=Z:/usr/share/fonts/opentype/noto}"
 export QT_QPA_FONTDIR
-# Wine keeps its Unix side's QT_* variables from Windows programs (they would
-# steer a Windows Qt wrongly); these are meant for the Windows side, and Wine
-# hands a WINE-prefixed variable on under its own name.
+# Wine keeps the Unix side's QT_* variables from Windows programs, which are
+# meant for a Linux Qt; ours are for the Windows one. Wine hands a variable
+# named WINE<name> on as <name>.
 for v in $(env | sed -n 's/^\(QT_[A-Za-z0-9_]*\)=.*/\1/p'); do
   eval "export WINE$v=\"\$$v\""
 done
