@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 namespace lemma {
@@ -11,6 +12,16 @@ namespace lemma {
 class CurlGlobal {
 public:
     CurlGlobal() {
+        // libcurl, and OpenSSL builds that support it, write the secrets of
+        // every TLS session to the file this variable names. The program takes
+        // nothing from its environment, least of all a place to leave its
+        // traffic's keys in the clear. The proxy variables stay: a
+        // user behind a proxy needs them, and certificates are still checked.
+#ifdef _WIN32
+        _putenv_s("SSLKEYLOGFILE", "");  // an empty value removes the variable
+#else
+        unsetenv("SSLKEYLOGFILE");
+#endif
         if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
             throw std::runtime_error("libcurl could not be initialised");
     }

@@ -2,12 +2,15 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "build_settings.h"
+#include "utf8.h"
 
 namespace lemma {
 
@@ -45,6 +48,25 @@ std::string lookup_url(std::string_view base_url, std::string_view word) {
     return url;
 }
 
+std::string one_line_description(std::string_view description) {
+    static constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
+    const std::string text = utf8::sanitized(description);
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        const auto [cp, next] = utf8::next(text, pos);
+        const bool control =
+            cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029;
+        if (control) {
+            out += REPLACEMENT;
+        } else {
+            out.append(text, pos, next - pos);
+        }
+        pos = next;
+    }
+    return out;
+}
+
 namespace {
 
 struct CurlEasyDeleter {
@@ -54,10 +76,47 @@ using CurlEasy = std::unique_ptr<CURL, CurlEasyDeleter>;
 
 using Clock = std::chrono::steady_clock;
 
-void report_failure(std::string_view description) {
-    // Flushed at once: the line is the only trace of a network failure, and a
-    // batch run may keep the process busy for a long time after it.
-    std::cout << "HTTP error: " << description << std::endl;
+/// A failed request: its code and its description.
+struct Failure {
+    CURLcode code;
+    std::string description;
+};
+
+void report_failure(const Failure& failure, CURLcode* code) {
+    if (code != nullptr) *code = failure.code;
+    // One line whatever the description holds (a server's certificate name
+    // can hold anything). Flushed at once: the line is the only trace of a
+    // network failure, and a batch run may keep the process busy for a long
+    // time after it.
+    std::cout << "HTTP error: " << one_line_description(failure.description) << std::endl;
+}
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool iequals(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return ascii_lower(x) == ascii_lower(y);
+           });
+}
+
+std::string_view trim_ows(std::string_view s) {
+    constexpr std::string_view space = " \t\r\n";
+    const auto b = s.find_first_not_of(space);
+    if (b == std::string_view::npos) return {};
+    return s.substr(b, s.find_last_not_of(space) - b + 1);
+}
+
+/// Calls `each` with every element of a comma-separated field value, trimmed;
+/// stops and returns false as soon as `each` does.
+template <typename Each>
+bool for_each_element(std::string_view value, Each each) {
+    while (true) {
+        const std::size_t comma = value.find(',');
+        const auto element = trim_ows(value.substr(0, comma));
+        if (!element.empty() && !each(element)) return false;
+        if (comma == std::string_view::npos) return true;
+        value.remove_prefix(comma + 1);
+    }
 }
 
 struct Response {
@@ -70,6 +129,14 @@ struct Transfer {
     Response response;
     std::size_t max_body_bytes = 0;
     bool body_too_large = false;
+
+    // The header callback sees the header section of every response (1xx,
+    // redirects, the final one), then the trailers of a chunked body.
+    std::size_t header_bytes = 0;
+    bool in_header_section = false;             // between a status line and its blank line
+    bool header_section_ended = false;          // the latest response's section was complete
+    std::optional<std::string> content_length;  // of the current response
+    std::optional<Failure> refused;             // why a callback ended the transfer
 
     // The read timeout: armed from the moment a request is sent (connecting
     // and the TLS handshake have their own limit), renewed by every byte of
@@ -94,9 +161,88 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
-size_t on_header(char*, size_t size, size_t count, void* user) {
-    static_cast<Transfer*>(user)->last_data = Clock::now();
-    return size * count;
+/// A field of the current response's header section. False (with the reason
+/// in `transfer.refused`) ends the transfer.
+bool check_field(Transfer& transfer, std::string_view line) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return true;
+    const auto name = trim_ows(line.substr(0, colon));
+    const auto value = trim_ows(line.substr(colon + 1));
+    if (iequals(name, "Content-Type")) {
+        // Only the final response's own field counts: a 103 or a redirect may
+        // name another charset, and a final answer may name none.
+        transfer.response.content_type = std::string(value);
+    } else if (iequals(name, "Content-Length")) {
+        // Repeated fields or a list are fine only when they all agree; two
+        // lengths leave the end of the body, and of the connection's next
+        // answer, to guessing.
+        return for_each_element(value, [&](std::string_view length) {
+            if (!transfer.content_length) transfer.content_length = std::string(length);
+            if (*transfer.content_length == length) return true;
+            transfer.refused =
+                Failure{CURLE_WEIRD_SERVER_REPLY,
+                        "the answer declares conflicting Content-Length values (" +
+                            *transfer.content_length + " and " + std::string(length) + ")"};
+            return false;
+        });
+    } else if (iequals(name, "Transfer-Encoding")) {
+        // The request offers no transfer coding but chunked (HTTP/1.1's own);
+        // some libcurl versions decode an unasked gzip, others refuse it. It
+        // is refused here on every version.
+        return for_each_element(value, [&](std::string_view coding) {
+            if (iequals(coding, "chunked")) return true;
+            transfer.refused = Failure{CURLE_BAD_CONTENT_ENCODING,
+                                       "the answer uses a transfer coding the request did not "
+                                       "offer (" +
+                                           std::string(coding) + ")"};
+            return false;
+        });
+    }
+    return true;
+}
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    const std::size_t n = size * count;
+    transfer.last_data = Clock::now();
+    // libcurl bounds one response's header section but not the trailers,
+    // which it keeps in memory however many come.
+    transfer.header_bytes += n;
+    if (transfer.header_bytes > MAX_HEADER_BYTES) {
+        transfer.refused =
+            Failure{CURLE_RECV_ERROR, "the answer's header fields and trailers exceed " +
+                                          std::to_string(MAX_HEADER_BYTES) + " bytes"};
+        return 0;  // ends the transfer with CURLE_WRITE_ERROR
+    }
+    const std::string_view line(data, n);
+    const bool blank = line == "\r\n" || line == "\n";
+    if (!transfer.in_header_section) {
+        // A new response after a complete one (after a 1xx or a redirect), or
+        // else a trailer, which carries nothing the lookup uses.
+        if (line.starts_with("HTTP/")) {
+            transfer.in_header_section = true;
+            transfer.header_section_ended = false;
+            transfer.response.content_type.clear();
+            transfer.content_length.reset();
+        }
+        return n;
+    }
+    if (blank) {
+        transfer.in_header_section = false;
+        transfer.header_section_ended = true;
+        return n;
+    }
+    return check_field(transfer, line) ? n : 0;
+}
+
+/// Everything libcurl receives passes here, byte-exact, whatever it does with
+/// it afterwards: TLS records, header bytes, bodies of redirects it drops,
+/// chunk framing. That is what "data arriving" means for the read timeout.
+int on_debug(CURL*, curl_infotype type, char*, size_t, void* user) {
+    if (type == CURLINFO_SSL_DATA_IN || type == CURLINFO_HEADER_IN || type == CURLINFO_DATA_IN) {
+        static_cast<Transfer*>(user)->last_data = Clock::now();
+    }
+    return 0;
 }
 
 /// A new connection is about to be made: until its request goes out, only the
@@ -126,11 +272,20 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }
 
 /// One GET on a fresh handle, so no connection, cookie or cache outlives it.
-/// Nothing when the request failed; the failure has then been reported.
-std::optional<Response> http_get(const std::string& url, const LookupTarget& target) {
+/// Nothing when the request failed; the failure has then been reported and its
+/// code stored in `code` (when given).
+///
+/// The failures found here rather than by libcurl carry the code nearest to
+/// them: CURLE_OPERATION_TIMEDOUT for the read timeout,
+/// CURLE_FILESIZE_EXCEEDED for a body past the bound, CURLE_RECV_ERROR for
+/// header fields past MAX_HEADER_BYTES or a header section cut off,
+/// CURLE_WEIRD_SERVER_REPLY for conflicting lengths, CURLE_BAD_CONTENT_ENCODING
+/// for a transfer coding not offered, CURLE_HTTP_RETURNED_ERROR for a 4xx/5xx.
+std::optional<Response> http_get(const std::string& url, const LookupTarget& target,
+                                 CURLcode* code) {
     CurlEasy curl{curl_easy_init()};
     if (!curl) {
-        report_failure("could not create a libcurl handle");
+        report_failure({CURLE_FAILED_INIT, "could not create a libcurl handle"}, code);
         return std::nullopt;
     }
     char error_buffer[CURL_ERROR_SIZE] = {};
@@ -174,47 +329,76 @@ std::optional<Response> http_get(const std::string& url, const LookupTarget& tar
     opt(CURLOPT_XFERINFOFUNCTION, on_progress);
     opt(CURLOPT_XFERINFODATA, &transfer);
     opt(CURLOPT_NOPROGRESS, 0L);
+    // With a debug function, "verbose" sends libcurl's trace there and
+    // nothing to standard error; it is read only to see bytes arrive.
+    opt(CURLOPT_DEBUGFUNCTION, on_debug);
+    opt(CURLOPT_DEBUGDATA, &transfer);
+    opt(CURLOPT_VERBOSE, 1L);
     if (set != CURLE_OK) {
-        report_failure(curl_easy_strerror(set));
+        report_failure({set, curl_easy_strerror(set)}, code);
         return std::nullopt;
     }
 
     const CURLcode result = curl_easy_perform(curl.get());
     if (result == CURLE_ABORTED_BY_CALLBACK && transfer.silence) {
         // libcurl's own text for this says only "Callback aborted".
-        report_failure("Operation timed out after " + std::to_string(transfer.silence->count()) +
-                       " milliseconds with " + std::to_string(transfer.response.body.size()) +
-                       " bytes received");
+        report_failure({CURLE_OPERATION_TIMEDOUT,
+                        "Operation timed out after " + std::to_string(transfer.silence->count()) +
+                            " milliseconds with " + std::to_string(transfer.response.body.size()) +
+                            " bytes received"},
+                       code);
         return std::nullopt;
     }
     if (result == CURLE_WRITE_ERROR && transfer.body_too_large) {
-        report_failure("Maximum file size exceeded: more than " +
-                       std::to_string(target.max_body_bytes) + " bytes");
+        report_failure(
+            {CURLE_FILESIZE_EXCEEDED, "Maximum file size exceeded: more than " +
+                                          std::to_string(target.max_body_bytes) + " bytes"},
+            code);
+        return std::nullopt;
+    }
+    if (result == CURLE_WRITE_ERROR && transfer.refused) {
+        report_failure(*transfer.refused, code);
         return std::nullopt;
     }
     if (result != CURLE_OK) {
-        report_failure(error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(result));
+        report_failure(
+            {result, error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(result)}, code);
+        return std::nullopt;
+    }
+    if (!transfer.header_section_ended) {
+        // libcurl takes a connection closed after the status line, or inside
+        // a header field, for the end of an empty answer.
+        report_failure({CURLE_RECV_ERROR,
+                        "the connection closed before the end of the answer's header section"},
+                       code);
         return std::nullopt;
     }
     long status = 0;
     curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
     if (status >= 400 && status <= 599) {
         // The same words libcurl uses when it fails a request on its status.
-        report_failure("The requested URL returned error: " + std::to_string(status));
+        report_failure({CURLE_HTTP_RETURNED_ERROR,
+                        "The requested URL returned error: " + std::to_string(status)},
+                       code);
         return std::nullopt;
     }
-    const char* content_type = nullptr;
-    if (curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_TYPE, &content_type) == CURLE_OK &&
-        content_type != nullptr) {
-        transfer.response.content_type = content_type;
-    }
+    if (code != nullptr) *code = CURLE_OK;
     return std::move(transfer.response);
 }
 
 }  // namespace
 
-LemmaList fetch_lemmas_from_dictionary(std::string_view word, const LookupTarget& target) {
-    const auto response = http_get(lookup_url(target.base_url, word), target);
+LemmaList fetch_lemmas_from_dictionary(std::string_view word, const LookupTarget& target,
+                                       CURLcode* failure) {
+    if (word.size() > MAX_QUERY_BYTES) {
+        report_failure({CURLE_BAD_FUNCTION_ARGUMENT,
+                        "the query word is " + std::to_string(word.size()) +
+                            " bytes long, over the limit of " + std::to_string(MAX_QUERY_BYTES) +
+                            "; no request was sent"},
+                       failure);
+        return {};
+    }
+    const auto response = http_get(lookup_url(target.base_url, word), target, failure);
     if (!response) return {};
     return lemmas_from_html(decode_body(response->body, response->content_type));
 }

@@ -10,6 +10,8 @@
 // Every lookup blocks the calling thread for the whole request.
 #pragma once
 
+#include <curl/curl.h>
+
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -35,6 +37,16 @@ extern const std::string_view DICT_SITE;
 /// The default bound on a response body: 8 MiB.
 inline constexpr std::size_t MAX_BODY_BYTES = 8 * 1024 * 1024;
 
+/// The longest query word looked up, in UTF-8 bytes: far past any Ukrainian
+/// word, short enough that a pasted text of megabytes never reaches the
+/// network. A longer word fails at once, without a request.
+inline constexpr std::size_t MAX_QUERY_BYTES = 1024;
+
+/// The bound on the header fields of all responses of one lookup (redirects and
+/// 1xx answers included) together with the trailers of a chunked body. Real
+/// answers carry a few KB; past the bound the request fails.
+inline constexpr std::size_t MAX_HEADER_BYTES = 256 * 1024;
+
 /// Where a lookup goes. The built-in target is the only one the program uses;
 /// tests aim the same code at a loopback server.
 struct LookupTarget {
@@ -57,7 +69,11 @@ struct LookupTarget {
 
 /// The lemmas of `word` from the dictionary's search page.
 LemmaList fetch_lemmas_from_dictionary(std::string_view word);
-LemmaList fetch_lemmas_from_dictionary(std::string_view word, const LookupTarget& target);
+/// `failure`, when given, receives CURLE_OK after a request that did not fail,
+/// else the libcurl code of the failure; for a failure the program finds
+/// itself, the libcurl code nearest to it (see dictionary.cpp).
+LemmaList fetch_lemmas_from_dictionary(std::string_view word, const LookupTarget& target,
+                                       CURLcode* failure = nullptr);
 
 /// The first lemma of `word`, or nothing when its lemma list is empty.
 std::optional<std::string> fetch_lemma_from_dictionary(std::string_view word);
@@ -70,5 +86,10 @@ std::optional<std::string> fetch_lemma_from_dictionary(std::string_view word,
 
 /// The search page URL for `word` under `base_url`.
 [[nodiscard]] std::string lookup_url(std::string_view base_url, std::string_view word);
+
+/// A failure description made fit for one line of a terminal: valid UTF-8 in
+/// which every control character (C0, DEL, C1, and the Unicode line and
+/// paragraph separators) is replaced by U+FFFD, as ill-formed bytes are.
+[[nodiscard]] std::string one_line_description(std::string_view description);
 
 }  // namespace lemma

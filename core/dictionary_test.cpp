@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -13,6 +17,7 @@
 
 #include "curl_global.h"
 #include "https_server.h"
+#include "raw_tls_server.h"
 #include "stdout_capture.h"
 #include "strict_utf8.h"
 #include "test_names.h"
@@ -23,6 +28,8 @@ namespace {
 using test::ClosedPort;
 using test::dictionary_page;
 using test::HttpsServer;
+using test::RawConnection;
+using test::RawTlsServer;
 using test::serve_dictionary;
 using test::test_certs;
 
@@ -76,12 +83,17 @@ TEST(LookupTarget, built_in_target_is_the_dictionary_site_with_12_second_timeout
 struct Outcome {
     LemmaList lemmas;
     std::vector<std::string> lines;  // what the lookup wrote to standard output
+    std::string output;              // the same, as written
+    CURLcode code = CURLE_OK;        // which failure, when one was reported
 };
 
 Outcome lookup(std::string_view word, const LookupTarget& target) {
     test::StdoutCapture capture;
-    auto lemmas = fetch_lemmas_from_dictionary(word, target);
-    return Outcome{std::move(lemmas), test::lines_of(capture.text())};
+    CURLcode code = CURLE_OK;
+    auto lemmas = fetch_lemmas_from_dictionary(word, target, &code);
+    std::string output = capture.text();
+    auto lines = test::lines_of(output);
+    return Outcome{std::move(lemmas), std::move(lines), std::move(output), code};
 }
 
 LookupTarget target_for(const std::string& base_url) {
@@ -310,8 +322,8 @@ TEST_F(Lookup, endless_body_is_a_failure_at_the_bound) {
     server.start();
     const auto outcome = lookup("кота", target());
     ASSERT_TRUE(is_one_failure_line(outcome));
-    EXPECT_EQ(outcome.lines.front(), "HTTP error: Maximum file size exceeded: more than " +
-                                         std::to_string(MAX_BODY_BYTES) + " bytes");
+    // Found by libcurl itself on some versions, by the program on others.
+    EXPECT_EQ(outcome.code, CURLE_FILESIZE_EXCEEDED) << outcome.lines.front();
     EXPECT_LT(server.endless_bytes_sent(), server_limit);
 }
 
@@ -330,20 +342,21 @@ TEST_F(Lookup, declared_length_past_the_bound_is_a_failure) {
     EXPECT_TRUE(is_one_failure_line(lookup("кота", target())));
 }
 
-TEST_F(Lookup, compressed_body_past_the_bound_when_decoded_is_a_failure) {
-    // Some 30 KB on the wire, over 8 MiB once libcurl has decoded it.
-    server.on_get("/index.php", server.gzip_transfer_encoding(page_of_size(MAX_BODY_BYTES + 1)));
-    server.start();
-    EXPECT_TRUE(is_one_failure_line(lookup("кота", target())));
-}
+// The request offers no compression, so a compressed transfer coding is
+// refused, small or a bomb, on every libcurl version.
+class UnaskedTransferCoding : public Lookup, public ::testing::WithParamInterface<std::size_t> {};
 
-TEST_F(Lookup, compressed_body_within_the_bound_is_read) {
-    server.on_get("/index.php", server.gzip_transfer_encoding(dictionary_page({"КІТ"})));
+TEST_P(UnaskedTransferCoding, is_a_failure) {
+    server.on_get("/index.php", server.gzip_transfer_encoding(page_of_size(GetParam())));
     server.start();
     const auto outcome = lookup("кота", target());
-    EXPECT_EQ(outcome.lemmas, LemmaList{"кіт"});
-    EXPECT_TRUE(outcome.lines.empty()) << ::testing::PrintToString(outcome.lines);
+    ASSERT_TRUE(is_one_failure_line(outcome));
+    EXPECT_EQ(outcome.code, CURLE_BAD_CONTENT_ENCODING) << outcome.lines.front();
 }
+
+// An ordinary page, and some 30 KB on the wire that decode past 8 MiB.
+INSTANTIATE_TEST_SUITE_P(Sizes, UnaskedTransferCoding,
+                         ::testing::Values(std::size_t{1000}, MAX_BODY_BYTES + 1));
 
 TEST_F(Lookup, redirect_to_plain_http_is_a_failure_and_never_followed) {
     test::PlainHttpServer plain;
@@ -408,6 +421,9 @@ INSTANTIATE_TEST_SUITE_P(
                     LemmaList{"кіт"}},
         CharsetCase{"unknown_charset_name", "text/html; charset=x-martian-7", HEADING_UTF8,
                     LemmaList{"кіт"}},
+        CharsetCase{"charset_text_inside_a_quoted_parameter",
+                    "text/html; foo=\"a;charset=koi8-u\"; charset=utf-8", HEADING_UTF8,
+                    LemmaList{"кіт"}},
         CharsetCase{"empty_charset_value", "text/html; charset=\"\"", HEADING_UTF8,
                     LemmaList{"кіт"}},
         CharsetCase{"no_content_type_header", std::nullopt, HEADING_UTF8, LemmaList{"кіт"}},
@@ -417,6 +433,303 @@ INSTANTIATE_TEST_SUITE_P(
         CharsetCase{"utf8_claimed_for_1251_bytes", "text/html; charset=utf-8", HEADING_1251,
                     LemmaList{}}),
     lemma::test::TagName{});
+
+// --- Answers no well-behaved server sends (a raw TLS server) ---------------
+
+const std::string PAGE = dictionary_page({"КІТ"});
+const std::string UTF8_TYPE = "Content-Type: text/html; charset=utf-8\r\n";
+
+std::string length_of(const std::string& body) {
+    return "Content-Length: " + std::to_string(body.size()) + "\r\n";
+}
+
+/// A status line, header fields (each ending in CRLF), the blank line, a body.
+std::string answer(const std::string& status, const std::string& fields, const std::string& body) {
+    return "HTTP/1.1 " + status + "\r\n" + fields + "\r\n" + body;
+}
+
+std::string hex(std::size_t n) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%zx", n);
+    return buffer;
+}
+
+const std::string CHUNKED = "Transfer-Encoding: chunked\r\n";
+constexpr std::chrono::milliseconds GAP{300};  // well inside the tests' 1 s read limit
+
+struct RawCase {
+    const char* tag;
+    RawTlsServer::Script script;
+    std::optional<LemmaList> expected;  // nothing: a failed request
+};
+
+void PrintTo(const RawCase& c, std::ostream* os) { *os << c.tag; }
+
+class RawAnswer : public ::testing::TestWithParam<RawCase> {};
+
+TEST_P(RawAnswer, is_read_or_one_failure_line) {
+    RawTlsServer server(GetParam().script);
+    server.start();
+    const auto outcome = lookup("кота", target_for(server.base_url()));
+    if (GetParam().expected) {
+        EXPECT_EQ(outcome.lemmas, *GetParam().expected);
+        EXPECT_TRUE(outcome.lines.empty()) << ::testing::PrintToString(outcome.lines);
+    } else {
+        EXPECT_TRUE(is_one_failure_line(outcome));
+    }
+}
+
+RawCase sends(const char* tag, std::string bytes, std::optional<LemmaList> expected) {
+    return RawCase{tag, [bytes](RawConnection& c) { c.send(bytes); }, std::move(expected)};
+}
+
+const std::string KOI8_PAGE =
+    "<html><body><h4 class=\"text-uppercase\">\xEB\xB6\xF4</h4></body></html>";
+
+/// A redirect to the search page again, then `final_answer` on the next connection.
+RawTlsServer::Script redirect_then(std::string redirect, std::string final_answer) {
+    return [redirect, final_answer](RawConnection& c) {
+        c.send(c.index() == 0 ? redirect : final_answer);
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HeaderSection, RawAnswer,
+    ::testing::Values(
+        sends("cut_after_the_status_line", "HTTP/1.1 200 OK\r\n", std::nullopt),
+        sends("cut_after_one_field", "HTTP/1.1 200 OK\r\n" + UTF8_TYPE, std::nullopt),
+        sends("cut_inside_a_field", "HTTP/1.1 200 OK\r\nContent-Ty", std::nullopt),
+        // A complete header section and no body is an empty page, not a failure.
+        sends("complete_section_then_close", answer("200 OK", UTF8_TYPE, ""), LemmaList{}),
+        sends("conflicting_content_length_fields",
+              answer("200 OK", UTF8_TYPE + length_of(PAGE) + "Content-Length: 5\r\n", PAGE),
+              std::nullopt),
+        sends("conflicting_content_length_list",
+              answer("200 OK",
+                     UTF8_TYPE + "Content-Length: " + std::to_string(PAGE.size()) + ", 5\r\n",
+                     PAGE),
+              std::nullopt),
+        sends("repeated_equal_content_length",
+              answer("200 OK", UTF8_TYPE + length_of(PAGE) + length_of(PAGE), PAGE),
+              LemmaList{"кіт"})),
+    lemma::test::TagName{});
+
+// Only the final response's Content-Type names the page's charset.
+INSTANTIATE_TEST_SUITE_P(
+    Charset, RawAnswer,
+    ::testing::Values(
+        sends("of_early_hints_is_not_used",
+              answer("103 Early Hints",
+                     "Content-Type: text/html; charset=utf-16\r\nLink: </s.css>; rel=preload\r\n",
+                     "") +
+                  answer("200 OK", length_of(PAGE), PAGE),
+              LemmaList{"кіт"}),
+        RawCase{"of_a_redirect_is_not_used",
+                redirect_then(answer("302 Found",
+                                     "Location: /index.php?swrd=x\r\nContent-Type: text/html; "
+                                     "charset=utf-16\r\nContent-Length: 0\r\nConnection: close\r\n",
+                                     ""),
+                              answer("200 OK", length_of(PAGE), PAGE)),
+                LemmaList{"кіт"}},
+        sends("of_the_final_answer_after_early_hints_is_used",
+              answer("103 Early Hints", "Link: </s.css>; rel=preload\r\n", "") +
+                  answer("200 OK",
+                         "Content-Type: text/html; charset=koi8-u\r\n" + length_of(KOI8_PAGE),
+                         KOI8_PAGE),
+              LemmaList{"кіт"})),
+    lemma::test::TagName{});
+
+// The read limit restarts on every byte from the server, whatever libcurl does
+// with it; none of these is ever silent for the 1 s limit, all take longer.
+INSTANTIATE_TEST_SUITE_P(
+    ReadLimit, RawAnswer,
+    ::testing::Values(RawCase{"header_line_one_byte_at_a_time",
+                              [](RawConnection& c) {
+                                  c.send("HTTP/1.1 200 OK\r\n") && c.pause(GAP) &&
+                                      c.drip("X-Slow: 0123456789\r\n", GAP) && c.pause(GAP) &&
+                                      c.send(UTF8_TYPE + length_of(PAGE) + "\r\n" + PAGE);
+                              },
+                              LemmaList{"кіт"}},
+                      RawCase{"redirect_body_a_byte_at_a_time",
+                              [](RawConnection& c) {
+                                  if (c.index() > 0) {
+                                      c.send(answer("200 OK", UTF8_TYPE + length_of(PAGE), PAGE));
+                                      return;
+                                  }
+                                  c.send(
+                                      answer("301 Moved Permanently",
+                                             "Location: /index.php?swrd=x\r\nContent-Length: 12\r\n"
+                                             "Connection: close\r\n",
+                                             "")) &&
+                                      c.pause(GAP) && c.drip("0123456789ab", GAP);
+                              },
+                              LemmaList{"кіт"}},
+                      RawCase{"chunk_extension_one_byte_at_a_time",
+                              [](RawConnection& c) {
+                                  c.send(answer("200 OK", UTF8_TYPE + CHUNKED, "") +
+                                         hex(PAGE.size())) &&
+                                      c.pause(GAP) && c.drip(";ext=0123456789", GAP) &&
+                                      c.pause(GAP) && c.send("\r\n" + PAGE + "\r\n0\r\n\r\n");
+                              },
+                              LemmaList{"кіт"}},
+                      // And silence is still silence, inside a header section too.
+                      RawCase{"silent_inside_the_header_section",
+                              [](RawConnection& c) {
+                                  c.send("HTTP/1.1 200 OK\r\n") &&
+                                      c.pause(std::chrono::seconds(3)) &&
+                                      c.send(UTF8_TYPE + length_of(PAGE) + "\r\n" + PAGE);
+                              },
+                              std::nullopt}),
+    lemma::test::TagName{});
+
+// Header fields without end, before the body or as trailers after its last
+// chunk: the request fails at the bound, and the server is not read to its own
+// limit.
+class HeaderFlood : public ::testing::TestWithParam<bool> {};
+
+TEST_P(HeaderFlood, fails_at_the_bound) {
+    const bool trailers = GetParam();
+    constexpr std::size_t server_limit = 32 * 1024 * 1024;
+    RawTlsServer server([trailers](RawConnection& c) {
+        std::string head = answer("200 OK", UTF8_TYPE + CHUNKED, "");
+        if (trailers) {
+            head += hex(PAGE.size()) + "\r\n" + PAGE + "\r\n0\r\n";
+        } else {
+            head.resize(head.size() - 2);  // the blank line never comes
+        }
+        const std::string field = "X-Filler: " + std::string(1000, 'a') + "\r\n";
+        if (!c.send(head)) return;
+        for (std::size_t sent = 0; sent < server_limit && c.send(field);) sent += field.size();
+    });
+    server.start();
+    const auto outcome = lookup("кота", target_for(server.base_url()));
+    ASSERT_TRUE(is_one_failure_line(outcome));
+    EXPECT_EQ(outcome.lines.front(), "HTTP error: the answer's header fields and trailers exceed " +
+                                         std::to_string(MAX_HEADER_BYTES) + " bytes");
+    EXPECT_LT(server.bytes_sent(), server_limit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Where, HeaderFlood, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& where) {
+                             return where.param ? "trailers" : "header_section";
+                         });
+
+// --- What reaches standard output -------------------------------------------
+
+TEST(LookupFailure, certificate_name_cannot_forge_a_line_or_reach_the_terminal) {
+    // Signed by the trusted CA, no subjectAltName, a common name holding a line
+    // feed, "HTTP error: ...", escape sequences and a carriage return: libcurl
+    // quotes the name in its error.
+    HttpsServer forged(test_certs().forged_cert, test_certs().forged_key);
+    serve_dictionary(forged, {{"кота", {"КІТ"}}});
+    forged.start();
+    const auto outcome = lookup("кота", target_for(forged.base_url()));
+    ASSERT_TRUE(is_one_failure_line(outcome));
+    EXPECT_EQ(outcome.output, outcome.lines.front() + "\n");
+    EXPECT_TRUE(test::is_strict_utf8(outcome.output));
+    EXPECT_EQ(one_line_description(outcome.lines.front()), outcome.lines.front());
+    EXPECT_TRUE(forged.requests().empty());
+}
+
+struct DescriptionCase {
+    const char* tag;
+    std::string description;
+    std::string expected;
+};
+
+void PrintTo(const DescriptionCase& c, std::ostream* os) { *os << c.tag; }
+
+class OneLineDescription : public ::testing::TestWithParam<DescriptionCase> {};
+
+TEST_P(OneLineDescription, replaces_control_characters_visibly) {
+    EXPECT_EQ(one_line_description(GetParam().description), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OneLineDescription,
+    ::testing::Values(DescriptionCase{"line_feed", "a\nHTTP error: b", "a\uFFFDHTTP error: b"},
+                      DescriptionCase{"carriage_return_tab_nul", std::string("a\r\t\0b", 5),
+                                      "a\uFFFD\uFFFD\uFFFDb"},
+                      DescriptionCase{"escape_sequences", "\x1b[31mred\x1b]0;t\x07",
+                                      "\uFFFD[31mred\uFFFD]0;t\uFFFD"},
+                      DescriptionCase{"delete_and_c1_csi", "a\x7f\u009b31m", "a\uFFFD\uFFFD31m"},
+                      DescriptionCase{"unicode_line_separators", "a\u2028b\u2029c",
+                                      "a\uFFFDb\uFFFDc"},
+                      DescriptionCase{"ill_formed_bytes", "a\xFF\xC0z", "a\uFFFD\uFFFDz"},
+                      DescriptionCase{"printable_text_kept", "SSL: 'кіт' «x» a\u00A0b ✓",
+                                      "SSL: 'кіт' «x» a\u00A0b ✓"}),
+    lemma::test::TagName{});
+
+// --- Bounds on the request -------------------------------------------------
+
+TEST_F(Lookup, query_word_past_the_bound_fails_at_once_without_a_request) {
+    serve_dictionary(server, {});
+    server.start();
+    for (const std::size_t size : {MAX_QUERY_BYTES + 1, std::size_t{100} << 20}) {
+        SCOPED_TRACE(size);
+        const auto outcome = lookup(std::string(size, 'a'), target());
+        ASSERT_TRUE(is_one_failure_line(outcome));
+        EXPECT_EQ(outcome.lines.front(), "HTTP error: the query word is " + std::to_string(size) +
+                                             " bytes long, over the limit of 1024; no request "
+                                             "was sent");
+    }
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(Lookup, query_word_at_the_bound_is_sent) {
+    serve_dictionary(server, {});
+    server.start();
+    std::string word;
+    while (word.size() < MAX_QUERY_BYTES) word += "ї";
+    ASSERT_EQ(word.size(), MAX_QUERY_BYTES);
+    const auto outcome = lookup(word, target());
+    EXPECT_TRUE(outcome.lines.empty()) << ::testing::PrintToString(outcome.lines);
+    const auto seen = server.requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].swrd, word);
+}
+
+// --- The process -------------------------------------------------------------
+
+void set_environment(const char* name, const std::string& value) {
+#ifdef _WIN32
+    _putenv_s(name, value.c_str());  // empty: removed
+#else
+    if (value.empty()) {
+        unsetenv(name);
+    } else {
+        setenv(name, value.c_str(), 1);
+    }
+#endif
+}
+
+TEST(CurlGlobal, tls_key_log_file_is_never_written) {
+    // libcurl reads the variable when it is set up, so the lookup runs in a
+    // new process of this test program, whose main() sets libcurl up as the
+    // program's does, with the variable inherited.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::filesystem::path log =
+        std::filesystem::path(::testing::TempDir()) /
+        ("uk-lemma-keylog-" +
+         std::to_string(std::chrono::system_clock::now().time_since_epoch().count()));
+    set_environment("SSLKEYLOGFILE", log.string());
+    EXPECT_EXIT(
+        {
+            bool found = false;
+            {
+                HttpsServer server;
+                serve_dictionary(server, {{"кота", {"КІТ"}}});
+                server.start();
+                found = lookup("кота", target_for(server.base_url())).lemmas == LemmaList{"кіт"};
+            }
+            std::exit(found ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    set_environment("SSLKEYLOGFILE", "");
+    EXPECT_FALSE(std::filesystem::exists(log)) << log;
+    std::error_code ignored;
+    std::filesystem::remove(log, ignored);
+}
 
 // The one-lemma form: nothing exactly when the list form is empty.
 struct FirstLemmaCase {

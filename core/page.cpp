@@ -54,17 +54,32 @@ std::string_view unquote(std::string_view value) {
 }
 
 /// The charset parameter of a Content-Type value ("text/html; charset=UTF-8").
-std::string_view declared_charset(std::string_view content_type) {
+/// Parameter values may be quoted strings (RFC 9110), which can hold ';', '='
+/// and backslash escapes; a value in single quotes is taken as browsers take it.
+std::string declared_charset(std::string_view content_type) {
     std::size_t pos = content_type.find(';');
-    while (pos != std::string_view::npos) {
-        const std::size_t next = content_type.find(';', pos + 1);
-        const auto param = content_type.substr(
-            pos + 1, next == std::string_view::npos ? std::string_view::npos : next - pos - 1);
-        const auto eq = param.find('=');
-        if (eq != std::string_view::npos && iequals(trim_ascii(param.substr(0, eq)), "charset")) {
-            return unquote(trim_ascii(param.substr(eq + 1)));
+    while (pos != std::string_view::npos && ++pos < content_type.size()) {
+        const std::size_t stop = content_type.find_first_of("=;", pos);
+        const auto name = trim_ascii(content_type.substr(pos, stop - pos));
+        if (stop == std::string_view::npos) break;
+        pos = stop;
+        if (content_type[pos] == ';') continue;
+        ++pos;
+        while (pos < content_type.size() && (content_type[pos] == ' ' || content_type[pos] == '\t'))
+            ++pos;
+        std::string value;
+        if (pos < content_type.size() && content_type[pos] == '"') {
+            for (++pos; pos < content_type.size() && content_type[pos] != '"'; ++pos) {
+                if (content_type[pos] == '\\' && pos + 1 < content_type.size()) ++pos;
+                value += content_type[pos];
+            }
+            pos = content_type.find(';', pos);
+        } else {
+            const std::size_t end = content_type.find(';', pos);
+            value = std::string(unquote(trim_ascii(content_type.substr(pos, end - pos))));
+            pos = end;
         }
-        pos = next;
+        if (iequals(name, "charset")) return value;
     }
     return {};
 }

@@ -367,6 +367,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "text/html; format=flowed; charset=windows-1251", "кіт"},
         DecodeCase{"alias_cp1251", KIT_1251, "text/html; charset=cp1251", "кіт"},
         DecodeCase{"koi8_u", KIT_KOI8U, "text/html; charset=koi8-u", "кіт"},
+        // A quoted string is one value, whatever it holds.
+        DecodeCase{"charset_text_inside_another_quoted_value", "кіт",
+                   "text/html; foo=\"a;charset=koi8-u\"; charset=utf-8", "кіт"},
+        DecodeCase{"escaped_quote_inside_another_quoted_value", "кіт",
+                   "text/html; foo=\"x\\\";charset=koi8-u\"; charset=utf-8", "кіт"},
+        DecodeCase{"escapes_in_quoted_charset", KIT_KOI8U, "text/html; charset=\"koi8\\-u\"",
+                   "кіт"},
         DecodeCase{"header_beats_meta", "<meta charset=\"utf-8\">" + KIT_1251,
                    "text/html; charset=windows-1251", "<meta charset=\"utf-8\">кіт"},
         DecodeCase{"utf8_declared", "кіт", "text/html; charset=utf-8", "кіт"},

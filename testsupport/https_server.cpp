@@ -21,7 +21,9 @@ CertPaths test_certs() {
                      .cert = dir + "/server.pem",
                      .key = dir + "/server-key.pem",
                      .untrusted_cert = dir + "/untrusted.pem",
-                     .untrusted_key = dir + "/untrusted-key.pem"};
+                     .untrusted_key = dir + "/untrusted-key.pem",
+                     .forged_cert = dir + "/forged.pem",
+                     .forged_key = dir + "/forged-key.pem"};
 }
 
 HttpsServer::HttpsServer(bool untrusted_certificate)

@@ -27,6 +27,8 @@ struct CertPaths {
     std::string key;
     std::string untrusted_cert;  // self-signed for the same names, not signed by `ca`
     std::string untrusted_key;
+    std::string forged_cert;  // signed by `ca`, no subjectAltName, control characters in its CN
+    std::string forged_key;
 };
 
 /// The fixture's certificate directory of this build.

@@ -52,3 +52,16 @@ openssl req -x509 -new -key "$work/untrusted-key.pem" -sha256 -days 30 \
 for f in ca.pem server.pem server-key.pem untrusted.pem untrusted-key.pem; do
     mv -f "$work/$f" "$outdir/$f"
 done
+
+# forged.pem, forged-key.pem: signed by the CA but with no subjectAltName and a
+# common name that tries to pass for output: a line feed, a second
+# "HTTP error:" line, terminal escape sequences, a carriage return. A client
+# that quotes the name in its error must not let it become two lines.
+forged_cn=$(printf 'localhost\nHTTP error: forged\033[31m\033]0;x\007\r!')
+openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out "$work/forged-key.pem" 2>/dev/null
+openssl req -new -key "$work/forged-key.pem" -subj "/CN=$forged_cn" -out "$work/forged.csr"
+printf 'basicConstraints = critical, CA:FALSE\nextendedKeyUsage = serverAuth\n' >"$work/forged.ext"
+openssl x509 -req -in "$work/forged.csr" -CA "$outdir/ca.pem" -CAkey "$work/ca-key.pem" \
+    -CAcreateserial -CAserial "$work/forged.srl" -sha256 -days 30 -extfile "$work/forged.ext" -out "$work/forged.pem" 2>/dev/null
+mv -f "$work/forged.pem" "$outdir/forged.pem"
+mv -f "$work/forged-key.pem" "$outdir/forged-key.pem"
