@@ -543,43 +543,37 @@ INSTANTIATE_TEST_SUITE_P(
 // with it; none of these is ever silent for the 1 s limit, all take longer.
 INSTANTIATE_TEST_SUITE_P(
     ReadLimit, RawAnswer,
-    ::testing::Values(RawCase{"header_line_one_byte_at_a_time",
-                              [](RawConnection& c) {
-                                  c.send("HTTP/1.1 200 OK\r\n") && c.pause(GAP) &&
-                                      c.drip("X-Slow: 0123456789\r\n", GAP) && c.pause(GAP) &&
-                                      c.send(UTF8_TYPE + length_of(PAGE) + "\r\n" + PAGE);
-                              },
-                              LemmaList{"кіт"}},
-                      RawCase{"redirect_body_a_byte_at_a_time",
-                              [](RawConnection& c) {
-                                  if (c.index() > 0) {
-                                      c.send(answer("200 OK", UTF8_TYPE + length_of(PAGE), PAGE));
-                                      return;
-                                  }
-                                  c.send(
-                                      answer("301 Moved Permanently",
-                                             "Location: /index.php?swrd=x\r\nContent-Length: 12\r\n"
-                                             "Connection: close\r\n",
-                                             "")) &&
-                                      c.pause(GAP) && c.drip("0123456789ab", GAP);
-                              },
-                              LemmaList{"кіт"}},
-                      RawCase{"chunk_extension_one_byte_at_a_time",
-                              [](RawConnection& c) {
-                                  c.send(answer("200 OK", UTF8_TYPE + CHUNKED, "") +
-                                         hex(PAGE.size())) &&
-                                      c.pause(GAP) && c.drip(";ext=0123456789", GAP) &&
-                                      c.pause(GAP) && c.send("\r\n" + PAGE + "\r\n0\r\n\r\n");
-                              },
-                              LemmaList{"кіт"}},
-                      // And silence is still silence, inside a header section too.
-                      RawCase{"silent_inside_the_header_section",
-                              [](RawConnection& c) {
-                                  c.send("HTTP/1.1 200 OK\r\n") &&
-                                      c.pause(std::chrono::seconds(3)) &&
-                                      c.send(UTF8_TYPE + length_of(PAGE) + "\r\n" + PAGE);
-                              },
-                              std::nullopt}),
+    ::testing::Values(
+        RawCase{"header_line_one_byte_at_a_time",
+                [](RawConnection& c) {
+                    c.send("HTTP/1.1 200 OK\r\n") && c.pause(GAP) && c.drip("X-Slow: 1\r\n", GAP) &&
+                        c.pause(GAP) && c.send(UTF8_TYPE + length_of(PAGE) + "\r\n" + PAGE);
+                },
+                LemmaList{"кіт"}},
+        // libcurl reads a redirect's body to keep the connection, but hands
+        // none of it to the program.
+        RawCase{"redirect_body_a_byte_at_a_time",
+                [](RawConnection& c) {
+                    c.send(answer("301 Moved Permanently",
+                                  "Location: /index.php?swrd=x\r\nContent-Length: 8\r\n", "")) &&
+                        c.pause(GAP) && c.drip("01234567", GAP) && c.next_request() &&
+                        c.send(answer("200 OK", UTF8_TYPE + length_of(PAGE), PAGE));
+                },
+                LemmaList{"кіт"}},
+        RawCase{"chunk_extension_one_byte_at_a_time",
+                [](RawConnection& c) {
+                    c.send(answer("200 OK", UTF8_TYPE + CHUNKED, "") + hex(PAGE.size())) &&
+                        c.pause(GAP) && c.drip(";ext=012", GAP) && c.pause(GAP) &&
+                        c.send("\r\n" + PAGE + "\r\n0\r\n\r\n");
+                },
+                LemmaList{"кіт"}},
+        // And silence is still silence, inside a header section too.
+        RawCase{"silent_inside_the_header_section",
+                [](RawConnection& c) {
+                    c.send("HTTP/1.1 200 OK\r\n") && c.pause(std::chrono::seconds(3)) &&
+                        c.send(UTF8_TYPE + length_of(PAGE) + "\r\n" + PAGE);
+                },
+                std::nullopt}),
     lemma::test::TagName{});
 
 // Header fields without end, before the body or as trailers after its last

@@ -89,6 +89,11 @@ bool RawConnection::pause(std::chrono::milliseconds duration) {
     return !server_.stop_signal_.wait_for(lock, duration, [this] { return server_.stopping_; });
 }
 
+bool RawConnection::next_request() {
+    request_ = server_.read_request(ssl_);
+    return !request_.empty();
+}
+
 RawTlsServer::RawTlsServer(Script script, std::chrono::seconds lifetime)
     : RawTlsServer(std::move(script), test_certs().cert, test_certs().key, lifetime) {}
 
@@ -158,6 +163,20 @@ void RawTlsServer::serve() {
     }
 }
 
+std::string RawTlsServer::read_request(void* ssl) {
+    std::string head;
+    char buffer[4096];
+    // Byte by byte, so nothing of a request that follows is taken with it.
+    while (!head.ends_with("\r\n\r\n") && head.size() < MAX_REQUEST_HEAD) {
+        if (SSL_read(as_ssl(ssl), buffer, 1) <= 0) return {};
+        head += buffer[0];
+    }
+    if (!head.ends_with("\r\n\r\n")) return {};
+    std::lock_guard lock(mutex_);
+    requests_.push_back(head);
+    return head;
+}
+
 void RawTlsServer::serve_connection(socket_t client, int index) {
     SSL* ssl = SSL_new(as_ctx(ctx_));
     if (ssl == nullptr) return;
@@ -167,18 +186,9 @@ void RawTlsServer::serve_connection(socket_t client, int index) {
         ERR_clear_error();
         return;
     }
-    std::string head;
+    std::string head = read_request(ssl);
     char buffer[4096];
-    while (head.find("\r\n\r\n") == std::string::npos && head.size() < MAX_REQUEST_HEAD) {
-        const int n = SSL_read(ssl, buffer, sizeof buffer);
-        if (n <= 0) break;
-        head.append(buffer, static_cast<std::size_t>(n));
-    }
-    if (head.find("\r\n\r\n") != std::string::npos) {
-        {
-            std::lock_guard lock(mutex_);
-            requests_.push_back(head);
-        }
+    if (!head.empty()) {
         RawConnection connection(*this, ssl, index, head);
         script_(connection);
         // close_notify, then our half of the TCP connection; what the client

@@ -38,6 +38,9 @@ public:
     bool drip(std::string_view bytes, std::chrono::milliseconds gap);
     /// Waits `duration` unless the server is stopping (then false).
     bool pause(std::chrono::milliseconds duration);
+    /// Reads the client's next request head on this connection (kept alive),
+    /// which request() then returns. False when none comes.
+    bool next_request();
     /// Which connection this is, from 0.
     int index() const { return index_; }
     /// The request line and header fields the client sent.
@@ -83,6 +86,8 @@ private:
     friend class RawConnection;
     void serve();
     void serve_connection(socket_t client, int index);
+    /// The next request head read through `ssl`, recorded; empty when none came.
+    std::string read_request(void* ssl);
     bool stopping() const;
 
     Script script_;
