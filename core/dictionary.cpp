@@ -151,8 +151,8 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto& transfer = *static_cast<Transfer*>(user);
     const std::size_t n = size * count;
     transfer.last_data = Clock::now();
-    // Counted after libcurl has undone any compression, so a small compressed
-    // answer cannot grow past the bound either.
+    // Counted as libcurl hands it over, after any decoding, so a small
+    // compressed answer could not grow past the bound either.
     if (n > transfer.max_body_bytes - transfer.response.body.size()) {
         transfer.body_too_large = true;
         return 0;  // ends the transfer with CURLE_WRITE_ERROR
@@ -238,6 +238,8 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
 /// Everything libcurl receives passes here, byte-exact, whatever it does with
 /// it afterwards: TLS records, header bytes, bodies of redirects it drops,
 /// chunk framing. That is what "data arriving" means for the read timeout.
+/// (The header and body callbacks note arrivals too, for a libcurl built
+/// without its trace.)
 int on_debug(CURL*, curl_infotype type, char*, size_t, void* user) {
     if (type == CURLINFO_SSL_DATA_IN || type == CURLINFO_HEADER_IN || type == CURLINFO_DATA_IN) {
         static_cast<Transfer*>(user)->last_data = Clock::now();
