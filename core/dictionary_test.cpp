@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -450,8 +450,8 @@ std::string answer(const std::string& status, const std::string& fields, const s
 
 std::string hex(std::size_t n) {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%zx", n);
-    return buffer;
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, n, 16).ptr;
+    return std::string(buffer, end);
 }
 
 const std::string CHUNKED = "Transfer-Encoding: chunked\r\n";

@@ -67,7 +67,7 @@ constexpr std::size_t MAX_REQUEST_HEAD = 64 * 1024;
 bool RawConnection::send(std::string_view bytes) {
     while (!bytes.empty()) {
         if (server_.stopping()) return false;
-        const int n = std::min<std::size_t>(bytes.size(), 16 * 1024);
+        const int n = static_cast<int>(std::min<std::size_t>(bytes.size(), 16 * 1024));
         const int written = SSL_write(as_ssl(ssl_), bytes.data(), n);
         if (written <= 0) return false;
         server_.bytes_sent_ += static_cast<std::size_t>(written);
@@ -203,7 +203,7 @@ void RawTlsServer::serve_connection(socket_t client, int index) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         while (std::chrono::steady_clock::now() < until &&
                readable(client, std::chrono::milliseconds(100))) {
-            if (::recv(client, buffer, sizeof buffer, 0) <= 0) break;
+            if (::recv(client, buffer, static_cast<int>(sizeof buffer), 0) <= 0) break;
         }
     }
     SSL_free(ssl);
