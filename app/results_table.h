@@ -29,12 +29,15 @@ public:
     /// Cells up to this many characters are measured again at every fit. No
     /// real word or lemma list comes near it (a few dozen lemmas of a few dozen
     /// letters); a longer text can come only from a hostile page or paste.
-    static constexpr qsizetype LONG_CELL_CHARS = 4096;
-    /// The widest a column can be: Qt's largest section size (1,048,575
-    /// pixels), which a width above it does not clamp but leaves unset. The
-    /// widest answer a lookup can bring back is slightly wider at 18 points: a
-    /// cell wider than the column shows its start and an ellipsis.
-    static constexpr int MAX_COLUMN_W = 1048575;
+    static constexpr qsizetype LONG_CELL_CHARS = 2048;
+    /// The widest a fit makes a column, in pixels: wider than any cell of
+    /// LONG_CELL_CHARS characters at 18 points, far wider than any real one. A
+    /// wider cell shows its start and an ellipsis (and is copied whole). Qt
+    /// itself takes at most 1,048,575 and leaves a column unchanged when asked
+    /// for more; drawing a cell that wide cost a batch 0.3 s and 125 MB more
+    /// for every word (the largest answer a lookup brings back is about
+    /// 1,100,000 pixels wide).
+    static constexpr int MAX_COLUMN_W = 65536;
 
     ResultsTable(const PlatformProfile& profile, const FontSet& fonts, QWidget* parent = nullptr);
 

@@ -865,11 +865,11 @@ void WindowTest::long_cells_are_fitted_to_their_current_text() {
     // still follows what the cells hold, up to the widest column Qt can show.
     using lemma::ResultsTable;
     const LemmaList largest = largest_answer();
-    const LemmaList ten(largest.begin(), largest.begin() + 10);
-    const QString long_lemmas = QString::fromStdString(lemma::lemma_display_text(ten));
+    const LemmaList four(largest.begin(), largest.begin() + 4);
+    const QString long_lemmas = QString::fromStdString(lemma::lemma_display_text(four));
     const QString long_word(ResultsTable::LONG_CELL_CHARS + 1, QChar(0x0436));
     QVERIFY(long_lemmas.size() > ResultsTable::LONG_CELL_CHARS);
-    Window w(PlatformProfile::other(), {{"кота", ten}, {"мила", largest}});
+    Window w(PlatformProfile::other(), {{"кота", four}, {"мила", largest}});
     w.app->txt_in->setPlainText(u"кота\n"_s + long_word);
     w.app->batch_convert();
     const QFontMetrics m(w.app->tree->font_tree);
@@ -877,7 +877,8 @@ void WindowTest::long_cells_are_fitted_to_their_current_text() {
     QCOMPARE(w.app->tree->columnWidth(0), m.horizontalAdvance(long_word) + 24);
 
     // A cell given another long text is measured anew; a short one, too.
-    const QString longer_word = long_word + long_word;
+    const QString longer_word = long_word + QString(100, QChar(0x0436));
+    QVERIFY(m.horizontalAdvance(longer_word) + 24 < ResultsTable::MAX_COLUMN_W);
     w.app->tree->topLevelItem(1)->setText(0, longer_word);
     w.app->_autofit_columns();
     QCOMPARE(w.app->tree->columnWidth(0), m.horizontalAdvance(longer_word) + 24);
@@ -885,8 +886,8 @@ void WindowTest::long_cells_are_fitted_to_their_current_text() {
     w.app->_autofit_columns();
     QCOMPARE(w.app->tree->columnWidth(1), 180);
 
-    // The largest answer is wider than Qt lets a column be: the column takes
-    // the widest width there is, not its old one.
+    // The largest answer is far wider than a column may be: the column takes
+    // the widest width there is, not its old one (which Qt would keep).
     QVERIFY(m.horizontalAdvance(QString::fromStdString(lemma::lemma_display_text(largest))) >
             ResultsTable::MAX_COLUMN_W);
     w.app->txt_in->setPlainText(u"мила"_s);

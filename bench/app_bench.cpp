@@ -146,14 +146,17 @@ BENCHMARK(BM_batch_of_largest_answers)
     ->Unit(benchmark::kMillisecond);
 
 /// A batch whose one line is a single word of range(0) letters, which the
-/// lookup refuses at once: what the window costs putting it in the table.
+/// lookup refuses at once: what the window costs showing it in the box (as a
+/// paste would put it there) and then in the table.
 void BM_batch_of_one_huge_word(benchmark::State& state) {
     QString word;
     word.fill(QChar(0x0436), state.range(0));  // ж
     for (auto _ : state) {
         state.PauseTiming();
-        ShownBenchWindow w([](std::string_view) { return lemma::LemmaList{}; }, word);
+        ShownBenchWindow w([](std::string_view) { return lemma::LemmaList{}; }, QString());
         state.ResumeTiming();
+        w.app->txt_in->setPlainText(word);
+        QCoreApplication::processEvents();
         w.app->batch_convert();
         benchmark::DoNotOptimize(w.app->results.data());
     }
