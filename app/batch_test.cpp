@@ -553,7 +553,8 @@ void BatchTest::save_asks_before_replacing_the_file_the_suffix_names() {
         answer.handler(),
         [&](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
-            QVERIFY(box != nullptr);
+            QVERIFY2(box != nullptr && box->button(QMessageBox::Yes) != nullptr,
+                     "expected the question whether to replace the file");
             yes_no_no_default = box->buttons().size() == 2 &&
                                 box->button(QMessageBox::Yes) != nullptr &&
                                 box->defaultButton() == box->button(QMessageBox::No);
