@@ -135,6 +135,7 @@ private slots:
     void lines_give_one_query_each_in_order();
     void second_run_replaces_table_and_results();
     void input_during_a_run_is_handled_after_it();
+    void newest_row_is_in_view_during_a_run_and_stays_after();
     void paste_to_multiline_data();
     void paste_to_multiline();
     void paste_to_multiline_without_clipboard_text();
@@ -148,6 +149,8 @@ private slots:
     void save_adds_the_default_extension();
     void save_cancelled_writes_and_shows_nothing();
     void save_over_an_existing_file_asks_first();
+    void save_asks_before_replacing_the_file_the_suffix_names_data();
+    void save_asks_before_replacing_the_file_the_suffix_names();
     void save_failure_data();
     void save_failure();
     void failed_write_leaves_the_old_file_whole();
@@ -281,6 +284,37 @@ void BatchTest::input_during_a_run_is_handled_after_it() {
     // The second lookup ran after a redraw, yet the click had not acted.
     QCOMPARE(box_during_run, (QStringList{u("кота\nпса"), u("кота\nпса")}));
     QTRY_COMPARE(w.app->txt_in->toPlainText(), u("кота\nпса\nмила\n"));
+}
+
+void BatchTest::newest_row_is_in_view_during_a_run_and_stays_after() {
+    Window w;
+    w.show();
+    QTreeWidget* tree = w.app->tree;
+    QStringList lines;
+    for (int i = 1; i <= 40; ++i) lines << u("слово%1").arg(i);
+    w.app->txt_in->setPlainText(lines.join(u'\n'));
+    // Seen at each lookup, after the window redrew the rows so far.
+    QStringList out_of_view;
+    w.fake->on_ask = [&](const std::string&) {
+        const int rows = tree->topLevelItemCount();
+        if (rows == 0) return;
+        const QRect newest = tree->visualItemRect(tree->topLevelItem(rows - 1));
+        if (!tree->viewport()->rect().contains(newest.topLeft()) ||
+            !tree->viewport()->rect().contains(newest.bottomLeft()))
+            out_of_view << QString::number(rows);
+    };
+    w.app->batch_convert();
+    QCOMPARE(out_of_view, QStringList{});
+    QVERIFY(tree->verticalScrollBar()->maximum() > 0);  // more rows than the view shows
+
+    // After the run the table stays where it is: the last row, still, and
+    // where the user scrolls it, there, whatever fits follow.
+    QCOMPARE(tree->verticalScrollBar()->value(), tree->verticalScrollBar()->maximum());
+    tree->verticalScrollBar()->setValue(3);
+    w.app->_on_configure();
+    QTRY_VERIFY(!w.app->_resize_pending);
+    QTest::qWait(50);
+    QCOMPARE(tree->verticalScrollBar()->value(), 3);
 }
 
 void BatchTest::paste_to_multiline_data() {
@@ -448,7 +482,9 @@ void BatchTest::save_writes_the_file_and_reports_its_path() {
                  .hasMatch(),
              qPrintable(answer.proposed));
     QVERIFY(answer.proposed.mid(15, 8) >= day_before);
-    QCOMPARE(answer.suffix, u("csv"));
+    // The default extension is added by the program itself (see
+    // save_asks_before_replacing_the_file_the_suffix_names): no panel is told.
+    QCOMPARE(answer.suffix, QString());
     QCOMPARE(answer.filters, (QStringList{u("CSV files (*.csv)"), u("All files (*.*)")}));
     QCOMPARE(seen.size(), std::size_t{1});
     QCOMPARE(seen[0].title, u("完了"));
@@ -492,6 +528,56 @@ void BatchTest::save_over_an_existing_file_asks_first() {
     QVERIFY2(seen[0].text.contains("existing.csv"), qPrintable(seen[0].text));
     QCOMPARE(seen[1].title, u("完了"));
     QCOMPARE(read_file(path), SMALL_BATCH_CSV);
+}
+
+void BatchTest::save_asks_before_replacing_the_file_the_suffix_names_data() {
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("replaced when the user agrees") << true;
+    QTest::newRow("kept, and the panel again, when not") << false;
+}
+
+void BatchTest::save_asks_before_replacing_the_file_the_suffix_names() {
+    // A panel asks about the name it returns; GTK's returns "out1", and the
+    // file written is "out1.csv". Qt's widget dialog, used here, returns the
+    // name as typed in the same way once it is told no default suffix.
+    QFETCH(bool, replace);
+    Window w;
+    run_small_batch(w);
+    QTemporaryDir dir;
+    const QString existing = dir.filePath("out1.csv");
+    write_file(existing, "old");
+    SaveDialogAnswer answer{.path = dir.filePath("out1")};
+    SaveDialogAnswer again{.cancel = true};
+    bool yes_no_no_default = false;
+    std::vector<ModalHandler> handlers{
+        answer.handler(),
+        [&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY2(box != nullptr && box->button(QMessageBox::Yes) != nullptr,
+                     "expected the question whether to replace the file");
+            yes_no_no_default = box->buttons().size() == 2 &&
+                                box->button(QMessageBox::Yes) != nullptr &&
+                                box->defaultButton() == box->button(QMessageBox::No);
+            box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+        },
+    };
+    if (!replace) handlers.push_back(again.handler());  // else "完了", closed as usual
+    const auto seen = run_with_dialogs([&] { w.app->save_csv(); }, handlers);
+    QVERIFY(!seen.empty());
+    QCOMPARE(seen[0].title, u("CSVファイルに保存"));
+    QCOMPARE(seen[0].text, u("「out1.csv」は既に存在します。置き換えますか？"));
+    QCOMPARE(seen[0].icon, QMessageBox::Warning);
+    QVERIFY(yes_no_no_default);
+    if (replace) {
+        QCOMPARE(seen.size(), std::size_t{2});  // one question, then "完了"
+        QCOMPARE(seen[1].title, u("完了"));
+        QCOMPARE(read_file(existing), SMALL_BATCH_CSV);
+    } else {
+        QCOMPARE(seen.size(), std::size_t{1});
+        QCOMPARE(again.proposed, u("out1.csv"));
+        QCOMPARE(read_file(existing), std::string("old"));
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out1.csv"});
 }
 
 void BatchTest::save_failure_data() {

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QIcon>
 #include <QKeyEvent>
@@ -21,12 +22,14 @@
 
 #include <exception>
 #include <iostream>
+#include <limits>
 #include <thread>
 
 #include "csv.h"
 #include "event_filter.h"
 #include "layouts.h"
 #include "mac_chords.h"
+#include "qt_text.h"
 #include "query_word.h"
 #include "save_file.h"
 #include "widgets.h"
@@ -36,10 +39,6 @@ namespace lemma {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString qs(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
 
 /// `widget` in a box with the given margins around it, placed by `alignment`
 /// (no alignment: it fills the box).
@@ -74,6 +73,9 @@ QPushButton* button(const QString& text, const QFont& font, const QString& objec
 QLineEdit* field(int chars, const QFont& font, const QString& object_name, const QString& name,
                  const QString& description, QLabel* label) {
     auto* f = new CharWidthLineEdit(chars, nullptr);
+    // Qt cuts a field's text at 32,767 characters unless told otherwise; a
+    // field here shows and hands on whatever it is given, whole.
+    f->setMaxLength(std::numeric_limits<int>::max());
     f->setFont(font);
     f->setObjectName(object_name);
     f->setAccessibleName(name);
@@ -103,8 +105,8 @@ LemmaApp::LemmaApp(QMainWindow* root_window, PlatformProfile platform, Lookup lo
       fonts(profile),
       lookup_(std::move(lookup)),
       pause_(std::move(pause)) {
-    root->setWindowTitle(
-        u"ウクライナ語 変化形→原形 変換アプリ（%1）- 同音異義語対応 / macOS"_s.arg(qs(DICT_SITE)));
+    root->setWindowTitle(u"ウクライナ語 変化形→原形 変換アプリ（%1）- 同音異義語対応 / macOS"_s.arg(
+        from_utf8(DICT_SITE)));
     root->setWindowIcon(QIcon(u":/icons/uk-lemma.png"_s));
     root->resize(1100, 600);
     root->setMinimumSize(820, 420);
@@ -203,6 +205,13 @@ QWidget* LemmaApp::_build_batch_input_pane() {
     box->setObjectName(u"txt_in"_s);
     box->setAccessibleName(u"一括入力"_s);
     box->setAccessibleDescription(u"一括変換する単語を1行に1語ずつ入力"_s);
+    // A tab is whitespace to the query rules and never part of a word: Tab and
+    // Shift+Tab move on through the window, as in its other fields.
+    box->setTabChangesFocus(true);
+    // A line of the box is one word of the batch and shows as one line. Wrapping
+    // a line without spaces at any character costs Qt time growing with the
+    // square of its length (a pasted 300,000-letter line: half a minute).
+    box->setLineWrapMode(QPlainTextEdit::NoWrap);
     txt_in = box;
 
     auto* paste = button(u"クリップボード貼付（追記）"_s, fonts.FONT11, u"paste_multiline_button"_s,
@@ -345,7 +354,7 @@ std::optional<QString> clipboard_text() {
 
 void LemmaApp::on_fetch_single(QKeyEvent* /*event*/) {
     _guarded("on_fetch_single", [this] {
-        const std::string q = _extract_query_word(trim_whitespace(var_in().toStdString()));
+        const std::string q = _extract_query_word(trim_whitespace(to_utf8(var_in())));
         if (q.empty()) {
             _message(Notice::Warning, u"変化形の単語を入力してください。"_s);
             return;
@@ -357,7 +366,7 @@ void LemmaApp::on_fetch_single(QKeyEvent* /*event*/) {
             set_var_out(QString());
             return;
         }
-        set_var_out(qs(lemma_display_text(lemmas)));
+        set_var_out(from_utf8(lemma_display_text(lemmas)));
         if (lemmas.size() > 1) {
             set_status(u"複数の原形候補が見つかりました: %1個"_s.arg(lemmas.size()));
         } else {
@@ -372,7 +381,7 @@ std::optional<std::string> LemmaApp::_clipboard_word() {
         _message(Notice::Error, u"クリップボードから取得できません。"_s);
         return std::nullopt;
     }
-    std::string word = _extract_query_word(text->toStdString());
+    std::string word = _extract_query_word(to_utf8(*text));
     if (word.empty()) {
         _message(Notice::Warning, u"クリップボードに有効な単語がありません。"_s);
         return std::nullopt;
@@ -384,14 +393,14 @@ void LemmaApp::paste_and_fetch_single() {
     _guarded("paste_and_fetch_single", [this] {
         const auto word = _clipboard_word();
         if (!word) return;
-        set_var_in(qs(*word));
+        set_var_in(from_utf8(*word));
         on_fetch_single();
     });
 }
 
 void LemmaApp::copy_lemma() {
     _guarded("copy_lemma", [this] {
-        const QString text = qs(trim_whitespace(var_out().toStdString()));
+        const QString text = from_utf8(trim_whitespace(to_utf8(var_out())));
         if (text.isEmpty()) {
             _message(Notice::Warning, u"コピーする原形がありません。"_s);
             return;
@@ -443,7 +452,7 @@ void LemmaApp::on_tree_double_click(const QPoint& pos) {
 // ---------------------------------------------------------------- batch conversion
 
 std::vector<std::string> LemmaApp::rows_from_text() const {
-    return rows_from_multiline(txt_in->toPlainText().toStdString());
+    return rows_from_multiline(to_utf8(txt_in->toPlainText()));
 }
 
 void LemmaApp::paste_to_multiline() {
@@ -454,7 +463,7 @@ void LemmaApp::paste_to_multiline() {
         QTextCursor cursor(txt_in->document());
         cursor.movePosition(QTextCursor::End);
         if (!current.isEmpty() && !current.endsWith(u'\n')) cursor.insertText(u"\n"_s);
-        cursor.insertText(qs(*word) + u'\n');
+        cursor.insertText(from_utf8(*word) + u'\n');
         // The end comes into view; the user's own text cursor stays where it was.
         txt_in->verticalScrollBar()->setValue(txt_in->verticalScrollBar()->maximum());
     });
@@ -483,7 +492,10 @@ void LemmaApp::batch_convert() {
         for (std::size_t i = 0; i < n; ++i) {
             results.push_back(BatchResult::of(words[i], lookup_(words[i])));
             if (!results.back().lemmas.empty()) ++ok;
-            tree->append_row(results.back());
+            // The newest row comes into view as it is added (no input is
+            // handled during a run, so the user could not scroll to it); after
+            // the run the table stays where this left it.
+            tree->scrollToItem(tree->append_row(results.back()));
             _autofit_columns();
             set_status(u"処理 %1/%2 完了（成功 %3）"_s.arg(i + 1).arg(n).arg(ok));
             redraw();
@@ -505,28 +517,50 @@ void LemmaApp::save_csv() {
         }
         const QString stamp = QDateTime::currentDateTime().toString(u"yyyyMMdd_HHmmss"_s);
         const QString proposed = u"results_lemmas_%1.csv"_s.arg(stamp);
-        // The platform's own panel where there is one (macOS, Windows, desktops
-        // with a platform theme); Qt's widget dialog elsewhere. Both keep the
-        // title, the proposed name, the default suffix, the filters and the
-        // question before replacing a file.
-        QFileDialog dialog(root, u"CSVファイルに保存"_s);
-        dialog.setObjectName(u"save_dialog"_s);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setDefaultSuffix(u"csv"_s);
-        dialog.setNameFilters({u"CSV files (*.csv)"_s, u"All files (*.*)"_s});
-        dialog.selectFile(proposed);
-        if (dialog.exec() != QDialog::Accepted) return;
-        const QString path = dialog.selectedFiles().value(0);
-        if (path.isEmpty()) return;
+        const std::optional<QString> path = _choose_save_path(proposed);
+        if (!path) return;
 
         const std::string bytes = results_csv(results, DICT_SITE);
-        if (const auto error = write_whole_file(path, bytes)) {
+        if (const auto error = write_whole_file(*path, bytes)) {
             _message(Notice::Error, u"保存に失敗しました：%1"_s.arg(*error));
             return;
         }
-        _message(Notice::Done, u"CSV を保存しました：\n%1"_s.arg(path));
+        _message(Notice::Done, u"CSV を保存しました：\n%1"_s.arg(*path));
     });
+}
+
+std::optional<QString> LemmaApp::_choose_save_path(const QString& proposed) {
+    // The platform's own panel where there is one (macOS, Windows, desktops
+    // with a platform theme); Qt's widget dialog elsewhere. Every one of them
+    // asks before it returns the name of an existing file, but some (GTK's, the
+    // portal's) never see a default suffix: Qt adds it after they have closed,
+    // so they ask about a name that is not the one written. The suffix is
+    // therefore added here, and the question about the name it makes asked
+    // here: nobody is asked twice about one name, and nothing is replaced unasked.
+    QFileDialog dialog(root, SAVE_TITLE.toString());
+    dialog.setObjectName(u"save_dialog"_s);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({u"CSV files (*.csv)"_s, u"All files (*.*)"_s});
+    dialog.selectFile(proposed);
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        const QString chosen = dialog.selectedFiles().value(0);
+        if (chosen.isEmpty()) return std::nullopt;
+        const QString path = with_default_suffix(chosen, SAVE_SUFFIX);
+        if (path == chosen || !QFileInfo::exists(path) || _confirm_replace(path)) return path;
+        // Not to be replaced: the panel again, to choose another name.
+        dialog.selectFile(path);
+    }
+}
+
+bool LemmaApp::_confirm_replace(const QString& path) {
+    QMessageBox box(QMessageBox::Warning, SAVE_TITLE.toString(),
+                    u"「%1」は既に存在します。置き換えますか？"_s.arg(QFileInfo(path).fileName()),
+                    QMessageBox::Yes | QMessageBox::No, root);
+    box.setObjectName(u"replace_question"_s);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 // ---------------------------------------------------------------- divider

@@ -54,6 +54,9 @@ public:
 
     static constexpr std::chrono::milliseconds BATCH_PAUSE{250};
     static constexpr std::chrono::milliseconds SASH_DELAY{80};
+    static constexpr QStringView SAVE_TITLE = u"CSVファイルに保存";
+    /// Added to a chosen file name without an extension.
+    static constexpr QStringView SAVE_SUFFIX = u"csv";
 
     explicit LemmaApp(QMainWindow* root, PlatformProfile profile = PlatformProfile::current());
     LemmaApp(QMainWindow* root, PlatformProfile profile, Lookup lookup, Pause pause);
@@ -121,6 +124,11 @@ private:
     /// action, is written to standard error, and the program goes on.
     void _guarded(const char* action, const std::function<void()>& body);
     void _message(Notice kind, const QString& text);
+    /// The path to save to, from the save panel (with SAVE_SUFFIX added to a
+    /// name without an extension); nothing when the user cancelled.
+    std::optional<QString> _choose_save_path(const QString& proposed);
+    /// Asks whether the existing file at `path` may be replaced.
+    bool _confirm_replace(const QString& path);
 
     Lookup lookup_;
     Pause pause_;

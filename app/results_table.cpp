@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 
+#include "qt_text.h"
+
 namespace lemma {
 
 using namespace Qt::StringLiterals;
@@ -30,10 +32,6 @@ constexpr std::array<Column, 4> COLUMNS{{
 constexpr int COLUMN_COUNT = static_cast<int>(COLUMNS.size());
 
 const Column& column_at(int i) { return COLUMNS[static_cast<std::size_t>(i)]; }
-
-QString qs(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
 
 /// Headings that only show their texts: no sorting on a click, and no resizing
 /// a column to its contents on a double-click on its edge (the fit decides the
@@ -65,6 +63,10 @@ private:
 /// kerning, and the fit measures every cell after every row: rows are drawn and
 /// measured without it, the same widths at a fraction of the cost. Scripts that
 /// need shaping still get it.
+// Where a row keeps the width of a long cell text, and the text it measured.
+constexpr int MEASURED_TEXT_ROLE = Qt::UserRole;
+constexpr int MEASURED_WIDTH_ROLE = Qt::UserRole + 1;
+
 QFont unshaped(QFont font) {
     font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
@@ -100,12 +102,19 @@ ResultsTable::ResultsTable(const PlatformProfile& profile, const FontSet& fonts,
     }
 }
 
-void ResultsTable::append_row(const BatchResult& result) {
+QTreeWidgetItem* ResultsTable::append_row(const BatchResult& result) {
     auto* item = new QTreeWidgetItem(
-        QStringList{qs(result.input_form), qs(lemma_display_text(result.lemmas)),
-                    QString::number(result.lemmas.size()), qs(result.status)});
-    for (int c = 0; c < COLUMN_COUNT; ++c) item->setTextAlignment(c, column_at(c).alignment);
+        QStringList{from_utf8(result.input_form), from_utf8(lemma_display_text(result.lemmas)),
+                    QString::number(result.lemmas.size()), from_utf8(result.status)});
+    for (int c = 0; c < COLUMN_COUNT; ++c) {
+        item->setTextAlignment(c, column_at(c).alignment);
+        // Measured before the row is in the table, where remembering the width
+        // changes nothing on screen.
+        if (const QString text = item->text(c); text.size() > LONG_CELL_CHARS)
+            long_text_width(item, c, text);
+    }
     addTopLevelItem(item);
+    return item;
 }
 
 void ResultsTable::fit_columns() {
@@ -135,12 +144,27 @@ void ResultsTable::fit_columns() {
         };
         // Measured with the 18-point row font, although headings are drawn bold at 16.
         int width = width_of(headerItem()->text(column)) + PAD_HEAD;
-        for (int row = 0; row < rows; ++row)
-            width = std::max(width, width_of(topLevelItem(row)->text(column)) + PAD_CELL);
+        for (int row = 0; row < rows; ++row) {
+            QTreeWidgetItem* item = topLevelItem(row);
+            const QString text = item->text(column);
+            const int w = text.size() > LONG_CELL_CHARS ? long_text_width(item, column, text)
+                                                        : width_of(text);
+            width = std::max(width, std::min(w, MAX_COLUMN_W) + PAD_CELL);
+        }
         width = std::max(width, MIN_W);
         if (column == LEMMA_COLUMN) width = std::max(width, LEMMA_MIN_W);
-        setColumnWidth(column, width);
+        setColumnWidth(column, std::min(width, MAX_COLUMN_W));
     }
+}
+
+int ResultsTable::long_text_width(QTreeWidgetItem* item, int column, const QString& text) const {
+    const QVariant measured = item->data(column, MEASURED_TEXT_ROLE);
+    if (measured.metaType() == QMetaType::fromType<QString>() && measured.toString() == text)
+        return item->data(column, MEASURED_WIDTH_ROLE).toInt();
+    const int width = QFontMetrics(font_tree).horizontalAdvance(text);
+    item->setData(column, MEASURED_TEXT_ROLE, text);
+    item->setData(column, MEASURED_WIDTH_ROLE, width);
+    return width;
 }
 
 QTreeWidgetItem* ResultsTable::lemma_row_at(const QPoint& pos) const {

@@ -97,4 +97,10 @@ std::optional<QString> write_whole_file(const QString& path, std::string_view by
     return std::nullopt;
 }
 
+QString with_default_suffix(const QString& path, QStringView suffix) {
+    const QFileInfo info(path);
+    if (path.isEmpty() || info.fileName().contains(u'.') || info.isDir()) return path;
+    return path + u'.' + suffix.toString();
+}
+
 }  // namespace lemma

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 #include <string_view>
@@ -16,5 +17,10 @@ namespace lemma {
 /// When the failure came after an in-place write had begun, a Japanese
 /// sentence after the description says that the previous file was overwritten.
 std::optional<QString> write_whole_file(const QString& path, std::string_view bytes);
+
+/// `path` with "." and `suffix` added when its file name holds no dot at all,
+/// the rule by which Qt's file dialog adds its default suffix; otherwise (and
+/// for a folder) `path` unchanged.
+[[nodiscard]] QString with_default_suffix(const QString& path, QStringView suffix);
 
 }  // namespace lemma

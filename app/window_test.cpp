@@ -92,6 +92,11 @@ private slots:
     void double_click_on_heading_does_nothing();
     void failed_idle_fit_ends_only_the_fit();
     void failed_hit_test_ends_only_the_double_click();
+    void fields_hand_on_long_text_whole();
+    void text_from_qt_reaches_the_core_well_formed_data();
+    void text_from_qt_reaches_the_core_well_formed();
+    void tab_order_is_the_screen_order();
+    void long_cells_are_fitted_to_their_current_text();
 };
 
 void WindowTest::starts_ready_and_empty() {
@@ -743,6 +748,151 @@ void WindowTest::failed_hit_test_ends_only_the_double_click() {
     w.app->tree->doItemsLayout();
     w.app->on_tree_double_click(lemma_cell);
     QCOMPARE(QGuiApplication::clipboard()->text(), u("мити / мило"));
+}
+
+namespace {
+
+// The largest answer the core hands on: as many lemmas as a page may list, each
+// as long as a headword may be (the core's bounds, repeated here).
+constexpr int LARGEST_LEMMA_COUNT = 100;
+constexpr int LARGEST_HEADWORD_BYTES = 1024;
+
+LemmaList largest_answer() {
+    LemmaList lemmas;
+    for (int i = 0; i < LARGEST_LEMMA_COUNT; ++i) {
+        std::string lemma = std::to_string(i);
+        while (lemma.size() + 2 <= LARGEST_HEADWORD_BYTES) lemma += "ж";
+        lemmas.push_back(lemma);
+    }
+    return lemmas;
+}
+
+}  // namespace
+
+void WindowTest::fields_hand_on_long_text_whole() {
+    // Both far beyond the 32,767 characters at which Qt's fields cut by default.
+    const QString long_word(40000, QChar(0x0436));  // ж
+    const LemmaList lemmas = largest_answer();
+    const QString display = QString::fromStdString(lemma::lemma_display_text(lemmas));
+    QVERIFY(display.size() > 50000);
+    Window w(PlatformProfile::other(), {{long_word.toStdString(), lemmas}});
+
+    set_clipboard_text(u("see: ") + long_word);
+    const auto seen = run_with_dialogs([&] { w.app->paste_and_fetch_single(); });
+    QCOMPARE(seen.size(), std::size_t{0});
+    QCOMPARE(w.app->var_in().size(), long_word.size());
+    QCOMPARE(w.fake->asked, std::vector<std::string>{long_word.toStdString()});
+    QCOMPARE(w.app->var_out().size(), display.size());
+    QCOMPARE(w.app->var_out(), display);
+
+    run_with_dialogs([&] { w.app->copy_lemma(); });
+    QCOMPARE(QGuiApplication::clipboard()->text().size(), display.size());
+    QCOMPARE(QGuiApplication::clipboard()->text(), display);
+
+    // Typed (here: set) into the field, the word is looked up whole as well.
+    const QString longer(50000, QChar(0x0436));
+    w.app->set_var_in(longer);
+    run_with_dialogs([&] { w.app->on_fetch_single(); });
+    QCOMPARE(w.fake->asked.back(), longer.toStdString());
+}
+
+void WindowTest::text_from_qt_reaches_the_core_well_formed_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("query");  // UTF-8 bytes the lookup is asked
+
+    const QChar high(0xD83D);
+    const QChar low(0xDFFF);
+    QTest::newRow("only a lone low surrogate") << QString(low) << QByteArray("\xEF\xBF\xBD");
+    QTest::newRow("letter and a lone high surrogate")
+        << (u"z"_s + high) << QByteArray("z\xEF\xBF\xBD");
+    QTest::newRow("reversed halves")
+        << (u"z"_s + low + high) << QByteArray("z\xEF\xBF\xBD\xEF\xBF\xBD");
+    QTest::newRow("a whole pair stays")
+        << (u"z"_s + high + QChar(0xDE00)) << QByteArray("z\xF0\x9F\x98\x80");
+}
+
+void WindowTest::text_from_qt_reaches_the_core_well_formed() {
+    QFETCH(QString, text);
+    QFETCH(QByteArray, query);
+    const std::string expected = query.toStdString();
+
+    // Typed into the input field, pasted from the clipboard, and one line of a batch.
+    Window w(PlatformProfile::other(), {{expected, {"кіт"}}});
+    w.app->set_var_in(text);
+    run_with_dialogs([&] { w.app->on_fetch_single(); });
+    set_clipboard_text(text);
+    run_with_dialogs([&] { w.app->paste_and_fetch_single(); });
+    w.app->txt_in->setPlainText(u"кота\n"_s + text);
+    w.app->batch_convert();
+    QCOMPARE(w.fake->asked, (std::vector<std::string>{expected, expected, "кота", expected}));
+    QCOMPARE(w.app->results.back().input_form, expected);
+
+    // What the output field holds goes to the clipboard the same way.
+    w.app->set_var_out(text);
+    run_with_dialogs([&] { w.app->copy_lemma(); });
+    QCOMPARE(QGuiApplication::clipboard()->text().toUtf8(), query);
+}
+
+void WindowTest::tab_order_is_the_screen_order() {
+    Window w;
+    w.show();
+    w.app->txt_in->setPlainText(u("кота\nпса"));
+    // Left to right in the single area, then the batch box, its buttons, the table.
+    const QStringList screen{
+        "entry",  "fetch_button",           "paste_fetch_button", "out_entry",   "copy_button",
+        "txt_in", "paste_multiline_button", "batch_button",       "save_button", "tree"};
+    auto walk = [&](Qt::KeyboardModifiers modifiers) {
+        QStringList seen;
+        w.app->entry->setFocus(Qt::OtherFocusReason);
+        for (int i = 0; i < screen.size(); ++i) {
+            QWidget* focused = QApplication::focusWidget();
+            seen << (focused != nullptr ? focused->objectName() : u"<none>"_s);
+            QTest::keyClick(focused != nullptr ? focused : w.root.get(), Qt::Key_Tab, modifiers);
+        }
+        seen << QApplication::focusWidget()->objectName();  // round again to the start
+        return seen;
+    };
+    QCOMPARE(walk(Qt::NoModifier), screen + QStringList{"entry"});
+    QStringList backwards{"entry"};
+    for (qsizetype i = screen.size() - 1; i >= 0; --i) backwards << screen[i];
+    QCOMPARE(walk(Qt::ShiftModifier), backwards);
+    // Tab never went into the batch box's text.
+    QCOMPARE(w.app->txt_in->toPlainText(), u("кота\nпса"));
+}
+
+void WindowTest::long_cells_are_fitted_to_their_current_text() {
+    // Texts no real answer comes near are remembered with their row; the fit
+    // still follows what the cells hold, up to the widest column Qt can show.
+    using lemma::ResultsTable;
+    const LemmaList largest = largest_answer();
+    const LemmaList four(largest.begin(), largest.begin() + 4);
+    const QString long_lemmas = QString::fromStdString(lemma::lemma_display_text(four));
+    const QString long_word(ResultsTable::LONG_CELL_CHARS + 1, QChar(0x0436));
+    QVERIFY(long_lemmas.size() > ResultsTable::LONG_CELL_CHARS);
+    Window w(PlatformProfile::other(), {{"кота", four}, {"мила", largest}});
+    w.app->txt_in->setPlainText(u"кота\n"_s + long_word);
+    w.app->batch_convert();
+    const QFontMetrics m(w.app->tree->font_tree);
+    QCOMPARE(w.app->tree->columnWidth(1), m.horizontalAdvance(long_lemmas) + 24);
+    QCOMPARE(w.app->tree->columnWidth(0), m.horizontalAdvance(long_word) + 24);
+
+    // A cell given another long text is measured anew; a short one, too.
+    const QString longer_word = long_word + QString(100, QChar(0x0436));
+    QVERIFY(m.horizontalAdvance(longer_word) + 24 < ResultsTable::MAX_COLUMN_W);
+    w.app->tree->topLevelItem(1)->setText(0, longer_word);
+    w.app->_autofit_columns();
+    QCOMPARE(w.app->tree->columnWidth(0), m.horizontalAdvance(longer_word) + 24);
+    w.app->tree->topLevelItem(0)->setText(1, u"кіт"_s);
+    w.app->_autofit_columns();
+    QCOMPARE(w.app->tree->columnWidth(1), 180);
+
+    // The largest answer is far wider than a column may be: the column takes
+    // the widest width there is, not its old one (which Qt would keep).
+    QVERIFY(m.horizontalAdvance(QString::fromStdString(lemma::lemma_display_text(largest))) >
+            ResultsTable::MAX_COLUMN_W);
+    w.app->txt_in->setPlainText(u"мила"_s);
+    w.app->batch_convert();
+    QCOMPARE(w.app->tree->columnWidth(1), ResultsTable::MAX_COLUMN_W);
 }
 
 int main(int argc, char** argv) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "lemma_app.h"
+#include "qt_text.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ void BM_autofit_columns(benchmark::State& state) {
     const QStringList words =
         words_text(static_cast<int>(state.range(0))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString& word : words) {
-        const std::string form = word.toStdString();
+        const std::string form = lemma::to_utf8(word);
         w.app->tree->append_row(lemma::BatchResult::of(form, instant_lookup(form)));
     }
     for (auto _ : state) w.app->_autofit_columns();
@@ -87,6 +88,84 @@ void BM_batch_per_word(benchmark::State& state) {
 BENCHMARK(BM_batch_per_word)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 // N words cost on the order of N² measurements: one run of 5,000 is enough.
 BENCHMARK(BM_batch_per_word)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The largest answer a lookup can bring back: as many lemmas as a page may
+// list, each as long as a headword may be. (The core's own bounds; kept here
+// as numbers so this file builds on its own.)
+constexpr std::size_t LARGEST_LEMMA_COUNT = 100;
+constexpr std::size_t LARGEST_HEADWORD_BYTES = 1024;
+
+/// Every word answered with the largest list, different for every word.
+lemma::LemmaList largest_answer(std::string_view word) {
+    lemma::LemmaList lemmas;
+    const std::string tag = std::to_string(std::hash<std::string_view>{}(word));
+    for (std::size_t i = 0; i < LARGEST_LEMMA_COUNT; ++i) {
+        std::string lemma = tag + "-" + std::to_string(i) + "-";
+        while (lemma.size() + 2 <= LARGEST_HEADWORD_BYTES) lemma += "ж";
+        lemmas.push_back(std::move(lemma));
+    }
+    return lemmas;
+}
+
+/// A shown window (so redrawing costs what it costs on a screen) with
+/// `lookup`, no pause, and `text` in the batch box.
+struct ShownBenchWindow {
+    ShownBenchWindow(lemma::LemmaApp::Lookup lookup, const QString& text)
+        : root(std::make_unique<QMainWindow>()),
+          app(std::make_unique<lemma::LemmaApp>(root.get(), lemma::PlatformProfile::other(),
+                                                std::move(lookup),
+                                                [](std::chrono::milliseconds) {})) {
+        app->txt_in->setPlainText(text);
+        root->show();
+        QCoreApplication::processEvents();
+    }
+    std::unique_ptr<QMainWindow> root;
+    std::unique_ptr<lemma::LemmaApp> app;
+};
+
+void BM_batch_of_largest_answers(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const QString text = words_text(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        ShownBenchWindow w(largest_answer, text);
+        state.ResumeTiming();
+        w.app->batch_convert();
+        benchmark::DoNotOptimize(w.app->results.data());
+    }
+    state.counters["s_per_word"] =
+        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_batch_of_largest_answers)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(16)
+    ->Arg(64)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+/// A batch whose one line is a single word of range(0) letters, which the
+/// lookup refuses at once: what the window costs showing it in the box (as a
+/// paste would put it there) and then in the table.
+void BM_batch_of_one_huge_word(benchmark::State& state) {
+    QString word;
+    word.fill(QChar(0x0436), state.range(0));  // ж
+    for (auto _ : state) {
+        state.PauseTiming();
+        ShownBenchWindow w([](std::string_view) { return lemma::LemmaList{}; }, QString());
+        state.ResumeTiming();
+        w.app->txt_in->setPlainText(word);
+        QCoreApplication::processEvents();
+        w.app->batch_convert();
+        benchmark::DoNotOptimize(w.app->results.data());
+    }
+}
+BENCHMARK(BM_batch_of_one_huge_word)
+    ->Arg(30000)
+    ->Arg(300000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
