@@ -10,7 +10,6 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
-#include <climits>
 #include <memory>
 #include <optional>
 #include <unordered_set>
@@ -191,7 +190,7 @@ bool is_markup_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
-/// What a start tag still waiting for its end could cost the parser: how many
+/// What a start tag the parser is reading could cost it: how many
 /// distinct attribute names it could hold. The count is never under the truth
 /// for either of libxml2's tokenizers (the one before 2.14 and the HTML5 one
 /// since). Both end an attribute name at white space, '/', '>' or '=', and
@@ -493,6 +492,9 @@ private:
     /// Each token ends with an event, so the token being read begins at the
     /// first '<' after the place of the last event.
     bool start_tag_too_large(std::size_t end) {
+        // In the text of a script or a style element both tokenizers read no
+        // tags until its end tag, which is an event.
+        if (!open_.empty() && open_.back().raw_text) return false;
         if (token_ == std::string_view::npos) {
             const std::size_t from = std::max(last_event_, searched_);
             const std::size_t found = page_.substr(0, given_).find('<', from);
@@ -523,7 +525,7 @@ private:
         }
         // The parser gives element names in lower case.
         const bool selected = name == "h4" && has_class_token(attributes, "text-uppercase");
-        open_.push_back(selected);
+        open_.push_back({selected, name == "script" || name == "style"});
         if (selected) headings_.open_heading();
     }
 
@@ -539,7 +541,7 @@ private:
     }
 
     void close_element() {
-        if (open_.back()) headings_.close_heading();
+        if (open_.back().heading) headings_.close_heading();
         open_.pop_back();
     }
 
@@ -565,7 +567,11 @@ private:
     std::size_t given_ = 0;
     bool stopped_ = false;
     HeadingRuns headings_;
-    std::vector<bool> open_;  // the open elements, outermost first: whether each is a heading
+    struct Open {
+        bool heading;
+        bool raw_text;
+    };
+    std::vector<Open> open_;  // the open elements, outermost first
     std::string text_;        // the text node being read, when a heading reads it
     TextKind text_kind_ = TextKind::none;
     // The token being read: where the last event left the parser, how far the
@@ -606,7 +612,6 @@ LemmaList lemmas_from_html(std::string_view html, PageReadCost* cost) {
     LemmaList lemmas;
     std::string repaired;
     const std::string_view page = parser_input(html, repaired);
-    if (page.size() > static_cast<std::size_t>(INT_MAX)) return lemmas;
 
     PageReader reader(page, *cost);
     htmlSAXHandler sax = PageReader::handler();

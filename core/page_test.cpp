@@ -455,6 +455,34 @@ INSTANTIATE_TEST_SUITE_P(
                  {"кіт", "пес", "сова"}}),
     lemma::test::TagName{});
 
+std::string distinct_words(const char* prefix, const char* suffix) {
+    std::string words;
+    for (int i = 0; i < 3000; ++i) words += prefix + std::to_string(i) + suffix;
+    return words;
+}
+
+// Thousands of distinct names where the parser reads no start tag: the page
+// is read to its end.
+INSTANTIATE_TEST_SUITE_P(
+    NoStartTag, ReadBody,
+    ::testing::Values(BodyCase{"script_comparing_with_less_than",
+                               [] {
+                                   return around("<script>if (a<b) {" +
+                                                 distinct_words(" v", " = 1;") + "}</script>");
+                               },
+                               "text/html",
+                               {"кіт", "пес"}},
+                      BodyCase{
+                          "commented_out_start_tag",
+                          [] { return around("<!-- <div" + distinct_words(" a", "") + "> -->"); },
+                          "text/html",
+                          {"кіт", "пес"}},
+                      BodyCase{"text",
+                               [] { return around("<p>" + distinct_words(" слово", "") + "</p>"); },
+                               "text/html",
+                               {"кіт", "пес"}}),
+    lemma::test::TagName{});
+
 // The parser checks each attribute of a start tag against every earlier one:
 // 100,000 distinct attributes on one element (700 KB) took half a minute on
 // libxml2 2.9 and on 2.15 alike. A start tag that could hold more than a few
