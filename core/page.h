@@ -37,8 +37,9 @@ struct PageReadCost {
 /// skipped. At most MAX_LEMMAS lemmas come back. The page is read to its end
 /// with two exceptions: what follows the point where 256 elements are open is
 /// not read, nor is anything from a start tag that could hold more than 200
-/// distinct attribute names (no real one comes near; the parser would spend
-/// time quadratic in their number). A NUL reads as U+FFFD.
+/// distinct attribute names, counted generously (the words of its quoted
+/// values count too; no real tag comes near, and the parser would spend time
+/// quadratic in their number). A NUL reads as U+FFFD.
 /// `cost`, when given, receives what reading the page cost.
 [[nodiscard]] LemmaList lemmas_from_html(std::string_view html, PageReadCost* cost = nullptr);
 
