@@ -173,9 +173,9 @@ constexpr std::size_t MAX_DEPTH = 256;
 // The parser checks each attribute of a start tag against every earlier one of
 // that tag, so one element with 100,000 attributes costs half a minute (2.9
 // and 2.15 alike). No real start tag has more than a few dozen; one that could
-// hold more than this many distinct names ends the page where it begins. Up to
-// the bound, 8 MiB of such start tags cost about as much as 8 MiB of the
-// smallest elements.
+// hold more than this many distinct names ends the page where it begins. Just
+// under the bound, 8 MiB of such start tags cost about twice as much as 8 MiB
+// of the smallest elements (1.5 s against 0.7 s on 2.9).
 constexpr std::size_t MAX_ATTRIBUTE_NAMES = 200;
 
 // The page goes to the parser in pieces this small, so that a start tag lying
