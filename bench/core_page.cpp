@@ -40,9 +40,9 @@ void BM_lemmas_from_html(benchmark::State& state) {
 
 void BM_libxml2_parse_only(benchmark::State& state) {
     const std::string& page = page_for(state);
-    // The options lemmas_from_html parses with.
-    constexpr int options =
-        HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
+    // The options lemmas_from_html parses with; this parse builds the tree.
+    constexpr int options = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
+                            HTML_PARSE_NONET | HTML_PARSE_IGNORE_ENC | XML_PARSE_HUGE;
     for (auto _ : state) {
         xmlDoc* doc =
             htmlReadMemory(page.data(), static_cast<int>(page.size()), nullptr, "UTF-8", options);

@@ -1,14 +1,15 @@
 // Reading a dictionary result page: decoding the body and picking the headwords.
 
 #include <libxml/HTMLparser.h>
+#include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlversion.h>
 #include <unicode/locid.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
-#include <climits>
 #include <memory>
 #include <optional>
 #include <unordered_set>
@@ -165,75 +166,146 @@ std::string decode_body(std::string_view body, std::string_view content_type) {
 namespace {
 
 // Lenient like a browser: malformed markup is repaired, never rejected, and
-// nothing is reported. No network access for a DTD or anything else.
-constexpr int PARSE_OPTIONS =
-    HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
-
-struct DocDeleter {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
+// nothing is reported. No network access for a DTD or anything else. The page
+// is UTF-8 already, whatever its <meta> says. No size limit of the parser's
+// own: a body within the download bound decodes to at most about 25 MB, and a
+// text, comment or attribute that long is read like a short one (without this
+// the parser stops at 10,000,000 bytes of one text and the rest of the page is
+// lost). Depth, which that also lifts, has its own bound below.
+constexpr int PARSE_OPTIONS = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
+                              HTML_PARSE_NONET | HTML_PARSE_IGNORE_ENC | XML_PARSE_HUGE;
 
 struct ParserDeleter {
     void operator()(htmlParserCtxt* ctxt) const { htmlFreeParserCtxt(ctxt); }
 };
 
-// The parser checks each attribute of a start tag against all earlier ones of
-// that tag, so one element with 100,000 attributes costs half a minute. Its
-// attribute array (two slots per attribute) doubles from 22 slots; once it
-// passes this size a start tag holds 176 attributes or more, which no real
-// page comes near, and the page is not read further. Up to the bound, 8 MiB
-// of such start tags cost about as much as 8 MiB of the smallest elements.
-constexpr int MAX_ATTRIBUTE_SLOTS = 512;
+// Elements open at once. Deeper than this, the page is not read further: every
+// end tag is matched against the open elements, so an unbounded depth would
+// make a page of open tags followed by stray end tags cost time quadratic in
+// its length. 256 is what the parser's own tree builder allows.
+constexpr std::size_t MAX_DEPTH = 256;
 
-// Small enough that a start tag can add only a few hundred attributes between
-// two looks at the array; big enough to cost nothing on ordinary pages.
-constexpr std::size_t PIECE_BYTES = 4096;
+// The parser checks each attribute of a start tag against every earlier one of
+// that tag, so one element with 100,000 attributes costs half a minute (2.9
+// and 2.15 alike). No real start tag has more than a few dozen; one that could
+// hold more than this many distinct names ends the page where it begins. Just
+// under the bound, 8 MiB of such start tags cost about twice as much as 8 MiB
+// of the smallest elements (1.5 s against 0.7 s on 2.9).
+constexpr std::size_t MAX_ATTRIBUTE_NAMES = 200;
 
-/// Hands the page to the parser piece by piece, as a file would be read, and
-/// ends the input early when the start tag being read has too many attributes.
-/// Like the parser's own depth bound, this keeps what was read before.
-struct PageInput {
-    std::string_view rest;
-    const htmlParserCtxt* parser = nullptr;
-    std::size_t bytes_given = 0;
-};
+// The page goes to the parser in pieces this small, so that a start tag lying
+// whole inside one piece (which is never looked at) has at most about a
+// hundred attributes; a longer one is still being read when the next piece is
+// due, and is looked at then.
+constexpr std::size_t PIECE_BYTES = 512;
 
-int read_page_piece(void* context, char* buffer, int len) {
-    auto& input = *static_cast<PageInput*>(context);
-    if (len <= 0 || input.parser->maxatts > MAX_ATTRIBUTE_SLOTS) return 0;
-    const std::size_t n = std::min({input.rest.size(), PIECE_BYTES, static_cast<std::size_t>(len)});
-    std::copy_n(input.rest.data(), n, buffer);
-    input.rest.remove_prefix(n);
-    input.bytes_given += n;
-    return static_cast<int>(n);
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool is_markup_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
+
+/// What a start tag the parser is reading could cost it: how many
+/// distinct attribute names it could hold. The count is never under the truth
+/// for either of libxml2's tokenizers (the one before 2.14 and the HTML5 one
+/// since). Both end an attribute name at white space, '/', '>' or '=', and
+/// start one only after one of those or right after a quote. So each run
+/// between those characters, and each rest of a run after a quote in it, is
+/// one possible name, and distinct names are distinct such texts. Words of
+/// quoted values count too, which only adds.
+class PendingStartTag {
+public:
+    /// Looks at page[tag, end), the start tag at `tag` (the parser is reading
+    /// it) and whatever follows; a call for the same tag goes on from where
+    /// the last one stopped. Whether it could hold more names than the bound.
+    bool too_many_names(std::string_view page, std::size_t tag, std::size_t end) {
+        if (tag != tag_) {
+            tag_ = tag;
+            scanned_ = tag;
+            possible_ = 0;
+            distinct_.clear();
+            extra_ = 0;
+        }
+        const bool was_distinct = possible_ > MAX_ATTRIBUTE_NAMES;
+        scanned_ = for_each_name(page, scanned_, end, [&](std::optional<std::string_view> name) {
+            ++possible_;
+            if (was_distinct) add(name);
+        });
+        if (possible_ <= MAX_ATTRIBUTE_NAMES) return false;
+        // Repeats of one name cost the parser little: once the plain count
+        // passes the bound, count the names again, each once.
+        if (!was_distinct) for_each_name(page, tag_, scanned_, [&](auto name) { add(name); });
+        return distinct_.size() + extra_ > MAX_ATTRIBUTE_NAMES;
+    }
+
+private:
+    static bool is_name_end(char c) {
+        return is_markup_space(c) || c == '/' || c == '>' || c == '=';
+    }
+    static bool is_quote(char c) { return c == '"' || c == '\''; }
+
+    /// Calls `f` for each possible name whose run starts in page[from, to),
+    /// with its text, or with nothing for one that counts as distinct without
+    /// comparing (after the fifth quote of a run, so that a run of quotes
+    /// costs linear time). Returns where the last run ended.
+    template <class F>
+    static std::size_t for_each_name(std::string_view page, std::size_t from, std::size_t to, F f) {
+        constexpr int QUOTES_COMPARED = 4;
+        std::size_t pos = from;
+        while (pos < to) {
+            if (is_name_end(page[pos])) {
+                ++pos;
+                continue;
+            }
+            std::size_t stop = pos;
+            while (stop < page.size() && !is_name_end(page[stop])) ++stop;
+            f(page.substr(pos, stop - pos));
+            int quotes = 0;
+            for (std::size_t i = pos; i + 1 < stop; ++i) {
+                if (!is_quote(page[i])) continue;
+                if (++quotes <= QUOTES_COMPARED) {
+                    f(page.substr(i + 1, stop - i - 1));
+                } else {
+                    f(std::nullopt);
+                }
+            }
+            pos = stop;
+        }
+        return std::max(pos, to);
+    }
+
+    void add(std::optional<std::string_view> name) {
+        if (name) {
+            distinct_.insert(*name);
+        } else {
+            ++extra_;
+        }
+    }
+
+    std::size_t tag_ = std::string_view::npos;
+    std::size_t scanned_ = 0;
+    std::size_t possible_ = 0;
+    std::unordered_set<std::string_view> distinct_;
+    std::size_t extra_ = 0;
+};
 
 std::string_view text_of(const xmlChar* text) {
     return text == nullptr ? std::string_view{}
                            : std::string_view(reinterpret_cast<const char*>(text));
 }
 
-bool is_element(const xmlNode* node, std::string_view name) {
-    // The HTML parser gives element names in lower case.
-    return node->type == XML_ELEMENT_NODE && text_of(node->name) == name;
-}
-
-/// The value of the element's first class attribute (the parser keeps only the
-/// first of repeated attributes), or nothing.
-std::optional<std::string_view> class_attribute(const xmlNode* element) {
-    for (const xmlAttr* attribute = element->properties; attribute != nullptr;
-         attribute = attribute->next) {
-        if (text_of(attribute->name) != "class") continue;
-        // An HTML attribute's value is one text node; an empty value has none.
-        const xmlNode* value = attribute->children;
-        return value != nullptr && value->type == XML_TEXT_NODE ? text_of(value->content)
-                                                                : std::string_view{};
+/// The value of the first class attribute in a start tag's attribute list
+/// (name, value, ..., null; the parser keeps only the first of repeated
+/// attributes), or nothing.
+std::optional<std::string_view> class_attribute(const xmlChar** attributes) {
+    for (std::size_t i = 0; attributes != nullptr && attributes[i] != nullptr; i += 2) {
+        if (text_of(attributes[i]) == "class") return text_of(attributes[i + 1]);
     }
     return std::nullopt;
 }
 
-bool has_class_token(const xmlNode* element, std::string_view token) {
-    const auto cls = class_attribute(element);
+bool has_class_token(const xmlChar** attributes, std::string_view token) {
+    const auto cls = class_attribute(attributes);
     if (!cls) return false;
     const std::string_view value = *cls;
     std::size_t pos = 0;
@@ -255,11 +327,6 @@ bool has_class_token(const xmlNode* element, std::string_view token) {
         pos = end;
     }
     return false;
-}
-
-bool is_text(const xmlNode* node) {
-    // The content of <script> and <style> comes as CDATA nodes; it is text.
-    return node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE;
 }
 
 /// The first word runs of the selected headings, gathered in one pass over the
@@ -287,9 +354,12 @@ public:
         if (first_active_ == first_waiting_) run_.clear();
     }
 
+    /// Whether some open heading still reads text.
+    [[nodiscard]] bool wants_text() const { return first_active_ < open_.size(); }
+
     void text(std::string_view piece) {
         // Headings below first_active_ have their run: nothing to read for them.
-        if (first_active_ == open_.size()) return;
+        if (!wants_text()) return;
         piece = trim_whitespace(piece);
         cost_.text_bytes += piece.size();
         for (std::size_t pos = 0; pos < piece.size();) {
@@ -345,67 +415,241 @@ std::string lowercase(std::string_view text) {
     return out;
 }
 
+/// Reads the page from the parser's events as they come, the way the parser's
+/// own tree builder would put them together (consecutive text into one text
+/// node, script content into one CDATA node), without keeping the tree.
+class PageReader {
+public:
+    PageReader(std::string_view page, PageReadCost& cost) : page_(page), headings_(cost) {}
+
+    /// Lets the parser read the page piece by piece, as from a file; returns
+    /// the bytes it was handed.
+    std::size_t read(htmlParserCtxt* parser) {
+        parser_ = parser;
+        xmlDoc* doc =
+            htmlCtxtReadIO(parser, read_piece, nullptr, this, nullptr, "UTF-8", PARSE_OPTIONS);
+        xmlFreeDoc(doc);  // none is built; the events were read as they came
+        flush_text();
+        while (!open_.empty()) close_element();
+        return given_;
+    }
+
+    std::vector<std::optional<std::string>>& runs() { return headings_.runs(); }
+
+    static htmlSAXHandler handler() {
+        htmlSAXHandler sax{};
+        sax.startElement = [](void* self, const xmlChar* name, const xmlChar** attributes) {
+            static_cast<PageReader*>(self)->start_element(text_of(name), attributes);
+        };
+        sax.endElement = [](void* self, const xmlChar*) {
+            static_cast<PageReader*>(self)->end_element();
+        };
+        sax.characters = [](void* self, const xmlChar* text, int len) {
+            static_cast<PageReader*>(self)->add_text(TextKind::text, text, len);
+        };
+        sax.cdataBlock = [](void* self, const xmlChar* text, int len) {
+            static_cast<PageReader*>(self)->add_text(TextKind::cdata, text, len);
+        };
+        // Comments and processing instructions are no text, but they end a
+        // text node: the text on either side is two pieces.
+        sax.comment = [](void* self, const xmlChar*) {
+            static_cast<PageReader*>(self)->other_event();
+        };
+        sax.processingInstruction = [](void* self, const xmlChar*, const xmlChar*) {
+            static_cast<PageReader*>(self)->other_event();
+        };
+        sax.initialized = 1;
+        return sax;
+    }
+
+private:
+    enum class TextKind { none, text, cdata };
+
+    static int read_piece(void* self, char* buffer, int len) {
+        auto& reader = *static_cast<PageReader*>(self);
+        const std::size_t rest = reader.page_.size() - reader.given_;
+        if (reader.stopped_ || len <= 0 || rest == 0) return 0;
+        std::size_t n = std::min({rest, PIECE_BYTES, static_cast<std::size_t>(len)});
+        // Whole characters only, so that what the parser has converted is
+        // exactly what it was handed.
+        while (n < rest && n > 1 &&
+               (static_cast<unsigned char>(reader.page_[reader.given_ + n]) & 0xC0) == 0x80) {
+            --n;
+        }
+        if (reader.start_tag_too_large(reader.given_ + n)) {
+            reader.stopped_ = true;
+            return 0;
+        }
+        std::copy_n(reader.page_.data() + reader.given_, n, buffer);
+        reader.given_ += n;
+        return static_cast<int>(n);
+    }
+
+    /// Where the parser reads in the page now.
+    [[nodiscard]] std::optional<std::size_t> position() const {
+#if LIBXML_VERSION >= 21500
+        unsigned long at = 0;
+        if (xmlCtxtGetInputPosition(parser_, 0, nullptr, nullptr, nullptr, &at) < 0)
+            return std::nullopt;
+        return std::min(static_cast<std::size_t>(at), given_);
+#else
+        // What lies between the parser and the end of what it was handed.
+        const xmlParserInput* input = parser_->input;
+        if (input == nullptr || input->cur == nullptr || input->end < input->cur)
+            return std::nullopt;
+        const auto unread = static_cast<std::size_t>(input->end - input->cur);
+        return unread > given_ ? std::nullopt : std::optional<std::size_t>(given_ - unread);
+#endif
+    }
+
+    /// Whether the start tag the parser is reading, if it reads one, could hold
+    /// so many attributes that the page up to `end` must not be handed to it.
+    /// Each token ends with an event, so the token being read begins at the
+    /// first '<' after the place of the last event.
+    bool start_tag_too_large(std::size_t end) {
+        // In the text of a script or a style element both tokenizers read no
+        // tags until its end tag, which is an event.
+        if (!open_.empty() && open_.back().raw_text) return false;
+        if (token_ == std::string_view::npos) {
+            const std::size_t from = std::max(last_event_, searched_);
+            const std::size_t found = page_.substr(0, given_).find('<', from);
+            searched_ = found == std::string_view::npos ? given_ : found;
+            if (found == std::string_view::npos) return false;
+            token_ = found;
+        }
+        if (token_ + 1 >= page_.size() || !is_ascii_letter(page_[token_ + 1])) return false;
+        return pending_.too_many_names(page_, token_, end);
+    }
+
+    /// Every event ends a token: the next one begins after it.
+    void event() {
+        if (const auto at = position()) {
+            last_event_ = *at;
+            searched_ = *at;
+            token_ = std::string_view::npos;
+        }
+    }
+
+    void start_element(std::string_view name, const xmlChar** attributes) {
+        if (stopped_) return;
+        other_event();
+        if (open_.size() == MAX_DEPTH) {
+            stopped_ = true;
+            xmlStopParser(parser_);
+            return;
+        }
+        // The parser gives element names in lower case.
+        const bool selected = name == "h4" && has_class_token(attributes, "text-uppercase");
+        open_.push_back({selected, name == "script" || name == "style"});
+        if (selected) headings_.open_heading();
+    }
+
+    void end_element() {
+        if (stopped_) return;
+        other_event();
+        if (!open_.empty()) close_element();
+    }
+
+    void other_event() {
+        event();
+        flush_text();
+    }
+
+    void close_element() {
+        if (open_.back().heading) headings_.close_heading();
+        open_.pop_back();
+    }
+
+    void add_text(TextKind kind, const xmlChar* text, int len) {
+        if (stopped_) return;
+        event();
+        if (kind != text_kind_) flush_text();
+        text_kind_ = kind;
+        // A heading opens or closes only between text nodes, so text that no
+        // heading reads now needs no keeping.
+        if (headings_.wants_text() && len > 0)
+            text_.append(reinterpret_cast<const char*>(text), static_cast<std::size_t>(len));
+    }
+
+    void flush_text() {
+        if (!text_.empty()) headings_.text(text_);
+        text_.clear();
+        text_kind_ = TextKind::none;
+    }
+
+    std::string_view page_;
+    htmlParserCtxt* parser_ = nullptr;
+    std::size_t given_ = 0;
+    bool stopped_ = false;
+    HeadingRuns headings_;
+    struct Open {
+        bool heading;
+        bool raw_text;
+    };
+    std::vector<Open> open_;  // the open elements, outermost first
+    std::string text_;        // the text node being read, when a heading reads it
+    TextKind text_kind_ = TextKind::none;
+    // The token being read: where the last event left the parser, how far the
+    // page after it has been searched for a '<', and the '<' once found.
+    std::size_t last_event_ = 0;
+    std::size_t searched_ = 0;
+    std::size_t token_ = std::string_view::npos;
+    PendingStartTag pending_;
+};
+
+/// The page as the parser should see it: valid UTF-8 without a byte-order mark
+/// and without NUL. Each ill-formed sequence becomes U+FFFD, as decode_body
+/// does, and so does NUL: the parser takes a NUL for the end of the page, and
+/// read in pieces it takes an ill-formed sequence for a sign that the page is
+/// Latin-1 and reads every later piece so.
+std::string_view parser_input(std::string_view html, std::string& repaired) {
+    if (html.starts_with("\xEF\xBB\xBF")) html.remove_prefix(3);
+    const bool valid = utf8::is_valid(html);
+    if (valid && html.find('\0') == std::string_view::npos) return html;
+    const std::string sanitized = valid ? std::string{} : utf8::sanitized(html);
+    const std::string_view text = valid ? html : std::string_view(sanitized);
+    repaired.reserve(text.size());
+    for (const char c : text) {
+        if (c == '\0') {
+            repaired.append("\xEF\xBF\xBD");
+        } else {
+            repaired.push_back(c);
+        }
+    }
+    return repaired;
+}
+
 }  // namespace
 
 LemmaList lemmas_from_html(std::string_view html, PageReadCost* cost) {
     PageReadCost ignored;
     if (cost == nullptr) cost = &ignored;
     LemmaList lemmas;
-    if (html.size() > static_cast<std::size_t>(INT_MAX)) return lemmas;
-    // The parser does not recurse per level, and it stops building the tree
-    // at a depth of 256, so no page can exhaust the call stack here or when
-    // the tree is freed.
-    const std::unique_ptr<htmlParserCtxt, ParserDeleter> parser{htmlNewParserCtxt()};
-    if (!parser) return lemmas;
-    // Read in pieces, the parser takes an ill-formed sequence for a sign that
-    // the page is Latin-1 and reads every later piece so; each one becomes
-    // U+FFFD first instead, as it does in decode_body.
     std::string repaired;
-    if (!utf8::is_valid(html)) {
-        repaired = utf8::sanitized(html);
-        html = repaired;
-    }
-    // Read from memory, the parser drops a byte-order mark when it takes the
-    // encoding it is told; read in pieces it would keep it as text.
-    PageInput input{html.starts_with("\xEF\xBB\xBF") ? html.substr(3) : html, parser.get()};
-    const std::unique_ptr<xmlDoc, DocDeleter> doc{htmlCtxtReadIO(
-        parser.get(), read_page_piece, nullptr, &input, nullptr, "UTF-8", PARSE_OPTIONS)};
-    cost->bytes_parsed += input.bytes_given;
-    if (!doc) return lemmas;
+    const std::string_view page = parser_input(html, repaired);
 
-    // Document order, any depth, without recursion: down to the first child,
-    // else on to the next sibling, else up until a parent has one; a selected
-    // heading ends when the walk leaves it.
-    HeadingRuns headings(*cost);
-    const xmlNode* root = reinterpret_cast<const xmlNode*>(doc.get());
-    std::vector<const xmlNode*> open;  // the selected headings the walk is inside
-    const xmlNode* node = doc->children;
-    while (node != nullptr) {
-        const bool selected = is_element(node, "h4") && has_class_token(node, "text-uppercase");
-        if (selected) headings.open_heading();
-        if (is_text(node)) headings.text(text_of(node->content));
-        if (node->type == XML_ELEMENT_NODE && node->children != nullptr) {
-            if (selected) open.push_back(node);
-            node = node->children;
-            continue;
-        }
-        if (selected) headings.close_heading();
-        while (node != nullptr && node != root && node->next == nullptr) {
-            node = node->parent;
-            if (!open.empty() && open.back() == node) {
-                open.pop_back();
-                headings.close_heading();
-            }
-        }
-        node = node == nullptr || node == root ? nullptr : node->next;
-    }
+    PageReader reader(page, *cost);
+    htmlSAXHandler sax = PageReader::handler();
+#if LIBXML_VERSION >= 21100
+    const std::unique_ptr<htmlParserCtxt, ParserDeleter> parser{
+        htmlNewSAXParserCtxt(&sax, &reader)};
+    if (!parser) return lemmas;
+#else
+    // Before 2.11 a context takes its handler and user data in these fields.
+    const std::unique_ptr<htmlParserCtxt, ParserDeleter> parser{htmlNewParserCtxt()};
+    if (!parser || parser->sax == nullptr) return lemmas;
+    *parser->sax = sax;
+    parser->userData = &reader;
+#endif
+    cost->bytes_parsed += reader.read(parser.get());
 
     std::unordered_set<std::string> seen;
-    for (auto& run : headings.runs()) {
+    for (auto& run : reader.runs()) {
         if (!run) continue;
         auto lemma = lowercase(*run);
         ++cost->lemmas_examined;
         if (seen.insert(lemma).second) lemmas.push_back(std::move(lemma));
+        if (lemmas.size() == MAX_LEMMAS) break;
     }
     return lemmas;
 }

@@ -17,6 +17,11 @@ using LemmaList = std::vector<std::string>;
 /// The longest lemma a heading can give, in UTF-8 bytes (512 Cyrillic letters).
 inline constexpr std::size_t MAX_HEADWORD_BYTES = 1024;
 
+/// The most lemmas one page gives: the first this many distinct ones in page
+/// order; later headings are dropped. Real pages list a few dozen at most, and
+/// so the display text of a list stays under about 100 KB.
+inline constexpr std::size_t MAX_LEMMAS = 100;
+
 /// What reading one page cost. Reading is linear in the page: tests hold the
 /// counts against the page's size.
 struct PageReadCost {
@@ -29,10 +34,12 @@ struct PageReadCost {
 /// <h4 class="... text-uppercase ..."> heading, lowercased, each once, in
 /// document order. `html` is the page as UTF-8 text; any markup is accepted.
 /// A first run longer than MAX_HEADWORD_BYTES is no headword: its heading is
-/// skipped. The parser builds no tree deeper than 256 elements: whatever a page
-/// holds after that depth is not read. Nor is what follows a start tag with
-/// 176 attributes or more (which would cost the parser time quadratic in
-/// their number): the page ends a few KB after it.
+/// skipped. At most MAX_LEMMAS lemmas come back. The page is read to its end
+/// with two exceptions: what follows the point where 256 elements are open is
+/// not read, nor is anything from a start tag that could hold more than 200
+/// distinct attribute names, counted generously (the words of its quoted
+/// values count too; no real tag comes near, and the parser would spend time
+/// quadratic in their number). A NUL reads as U+FFFD.
 /// `cost`, when given, receives what reading the page cost.
 [[nodiscard]] LemmaList lemmas_from_html(std::string_view html, PageReadCost* cost = nullptr);
 

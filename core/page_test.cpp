@@ -1,6 +1,9 @@
 // Reading a result page: which headings count, what text they give, and how
 // the body is decoded before that.
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+
+#include <cstdlib>
 
 #include <fstream>
 #include <sstream>
@@ -167,12 +170,38 @@ INSTANTIATE_TEST_SUITE_P(
                  {"пес"}},
         // Template content is ordinary content here, as the text of the heading.
         HtmlCase{"template_content_is_text", H4("<template>КІТ</template>ПЕС"), {"кітпес"}},
-        // CDATA is not markup in HTML: here it stays literal text, which ends
-        // the run; a browser drops it as a comment (кіт).
-        HtmlCase{"cdata_is_literal_text", H4("КІ<![CDATA[x]]>Т"), {"кі"}},
         // &#133; is U+0085 here, U+2026 in a browser; either ends the run.
         HtmlCase{"reference_133_ends_the_run", H4("КІ&#133;Т"), {"кі"}}),
     lemma::test::TagName{});
+
+// Where libxml2's tokenizer itself changed: from 2.14 on it tokenizes as an
+// HTML5 parser does. What each reads, and why.
+struct TokenizerCase {
+    const char* tag;
+    std::string markup;  // inside <body>
+    LemmaList before_2_14;
+    LemmaList html5_tokenizer;
+};
+
+void PrintTo(const TokenizerCase& c, std::ostream* os) { *os << c.tag; }
+
+class TokenizerDiffers : public ::testing::TestWithParam<TokenizerCase> {};
+
+TEST_P(TokenizerDiffers, reads_what_this_libxml2_tokenizes) {
+    const auto& c = GetParam();
+    const bool html5_tokenizer = std::atoi(xmlParserVersion) >= 21400;
+    EXPECT_EQ(lemmas_from_html(page(c.markup)), html5_tokenizer ? c.html5_tokenizer : c.before_2_14)
+        << "libxml2 " << xmlParserVersion;
+}
+
+INSTANTIATE_TEST_SUITE_P(Markup, TokenizerDiffers,
+                         ::testing::Values(
+                             // CDATA is not markup in HTML. Before 2.14 it stays literal text,
+                             // which ends the run; the HTML5 tokenizer makes it a comment, so the
+                             // pieces on either side join (as in a browser).
+                             TokenizerCase{
+                                 "cdata_section", H4("КІ<![CDATA[x]]>Т"), {"кі"}, {"кіт"}}),
+                         lemma::test::TagName{});
 
 #undef H4
 
@@ -240,9 +269,10 @@ TEST(LemmasFromHtml, nested_headings_over_a_long_text_stay_small) {
     EXPECT_LE(total, html.size());
 }
 
-TEST(LemmasFromHtml, many_distinct_headings_are_deduplicated_in_linear_time) {
+TEST(LemmasFromHtml, a_page_gives_its_first_max_lemmas_distinct_lemmas) {
     // 20,000 distinct headwords, each twice: every heading is checked against
-    // the lemmas seen so far in one step, not one step per earlier lemma.
+    // the lemmas seen so far in one step, not one step per earlier lemma, and
+    // only the first MAX_LEMMAS distinct ones come back, in page order.
     const std::string letters[] = {"А", "Б", "В", "Г", "Д", "Е", "Ж", "З",
                                    "И", "К", "Л", "М", "Н", "О", "П", "Р"};
     const std::string lower[] = {"а", "б", "в", "г", "д", "е", "ж", "з",
@@ -259,10 +289,11 @@ TEST(LemmasFromHtml, many_distinct_headings_are_deduplicated_in_linear_time) {
         }
         html += "<h4 class=\"text-uppercase\">" + word + "</h4><h4 class=\"text-uppercase\">" +
                 word + " 2</h4>";
-        expected.push_back(lemma);
+        if (expected.size() < MAX_LEMMAS) expected.push_back(lemma);
     }
     PageReadCost cost;
-    EXPECT_EQ(lemmas_from_html(html, &cost), expected);
+    const auto lemmas = lemmas_from_html(html, &cost);
+    EXPECT_EQ(lemmas, expected);
     EXPECT_LE(cost.lemmas_examined, std::size_t{2 * headwords});
 }
 
@@ -294,14 +325,173 @@ TEST(LemmasFromHtml, malformed_utf8_early_in_a_long_page_leaves_the_rest_utf8) {
     EXPECT_EQ(lemmas_from_html(html), (LemmaList{"кіт"}));
 }
 
+// A whole body as the lookup reads it: decoded by its charset, then read.
+struct BodyCase {
+    const char* tag;
+    std::string (*body)();  // made when the case runs: some are megabytes
+    const char* content_type;
+    LemmaList expected;
+};
+
+void PrintTo(const BodyCase& c, std::ostream* os) { *os << c.tag; }
+
+class ReadBody : public ::testing::TestWithParam<BodyCase> {};
+
+TEST_P(ReadBody, gives_every_heading) {
+    const auto& c = GetParam();
+    EXPECT_EQ(lemmas_from_html(decode_body(c.body(), c.content_type)), c.expected);
+}
+
+const std::string NUL(1, '\0');
+const std::string KIT_H4 = "<h4 class=\"text-uppercase\">КІТ</h4>";
+const std::string PES_H4 = "<h4 class=\"text-uppercase\">ПЕС</h4>";
+
+std::string utf16le(std::u16string_view text) {
+    std::string out;
+    for (const char16_t unit : text) {
+        out.push_back(static_cast<char>(unit & 0xFF));
+        out.push_back(static_cast<char>(unit >> 8));
+    }
+    return out;
+}
+
+// A NUL, from any charset, is one more character that is no word character:
+// U+FFFD, as an ill-formed byte is. It ends a heading's run, and what follows
+// it is read.
+INSTANTIATE_TEST_SUITE_P(
+    Nul, ReadBody,
+    ::testing::Values(
+        BodyCase{"between_two_headings",
+                 [] { return page(KIT_H4 + NUL + PES_H4); },
+                 "text/html; charset=utf-8",
+                 {"кіт", "пес"}},
+        BodyCase{"at_the_start",
+                 [] { return NUL + page(KIT_H4 + PES_H4); },
+                 "text/html",
+                 {"кіт", "пес"}},
+        BodyCase{"inside_a_heading_ends_its_run",
+                 [] { return page("<h4 class=\"text-uppercase\">КІ" + NUL + "Т</h4>" + PES_H4); },
+                 "text/html",
+                 {"кі", "пес"}},
+        BodyCase{"in_a_start_tag_and_a_comment",
+                 [] {
+                     return page("<div" + NUL + " title=\"a" + NUL + "\"><!--" + NUL + "-->" +
+                                 KIT_H4 + "</div>" + PES_H4);
+                 },
+                 "text/html",
+                 {"кіт", "пес"}},
+        BodyCase{"from_windows_1251",
+                 [] {
+                     return "<h4 class=\"text-uppercase\">\xCA\xB2\xD2</h4>" + NUL +
+                            "<h4 class=\"text-uppercase\">\xCF\xC5\xD1</h4>";
+                 },
+                 "text/html; charset=windows-1251",
+                 {"кіт", "пес"}},
+        BodyCase{"from_utf16",
+                 [] {
+                     return utf16le(std::u16string(u"<h4 class=\"text-uppercase\">КІТ</h4>") +
+                                    u'\0' + u"<h4 class=\"text-uppercase\">ПЕС</h4>");
+                 },
+                 "text/html; charset=utf-16le",
+                 {"кіт", "пес"}}),
+    lemma::test::TagName{});
+
+// Pages within the 8 MiB download bound whose decoded text, comment, script or
+// attribute value is over 10,000,000 bytes (the parser's own limit for one):
+// read to their end. Decoding makes a windows-1251 letter two bytes, an
+// ill-formed byte or a NUL three (U+FFFD), a UTF-16 ideograph three.
+constexpr std::size_t LONG = 5'050'000;
+
+std::string around(const std::string& long_part) { return KIT_H4 + long_part + PES_H4; }
+
+std::string around_1251(const std::string& long_part) {
+    return "<h4 class=\"text-uppercase\">\xCA\xB2\xD2</h4>" + long_part +
+           "<h4 class=\"text-uppercase\">\xCF\xC5\xD1</h4>";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LongPieces, ReadBody,
+    ::testing::Values(
+        BodyCase{"windows_1251_letters",
+                 [] { return around_1251("<p>" + std::string(LONG, '\xEE') + "</p>"); },
+                 "text/html; charset=windows-1251",
+                 {"кіт", "пес"}},
+        BodyCase{"ill_formed_bytes",
+                 [] { return around("<p>" + std::string(LONG * 2 / 3, '\xFF') + "</p>"); },
+                 "text/html; charset=utf-8",
+                 {"кіт", "пес"}},
+        BodyCase{"nul_bytes",
+                 [] { return around("<p>" + std::string(LONG * 2 / 3, '\0') + "</p>"); },
+                 "text/html; charset=utf-8",
+                 {"кіт", "пес"}},
+        BodyCase{"utf16_ideographs",
+                 [] {
+                     return utf16le(u"<h4 class=\"text-uppercase\">КІТ</h4><p>" +
+                                    std::u16string(LONG * 2 / 3, u'\u4E00') +
+                                    u"</p><h4 class=\"text-uppercase\">ПЕС</h4>");
+                 },
+                 "text/html; charset=utf-16le",
+                 {"кіт", "пес"}},
+        BodyCase{"script",
+                 [] { return around_1251("<script>" + std::string(LONG, '\xEE') + "</script>"); },
+                 "text/html; charset=windows-1251",
+                 {"кіт", "пес"}},
+        BodyCase{"comment",
+                 [] { return around_1251("<!--" + std::string(LONG, '\xEE') + "-->"); },
+                 "text/html; charset=windows-1251",
+                 {"кіт", "пес"}},
+        BodyCase{
+            "attribute_value",
+            [] { return around_1251("<div title=\"" + std::string(LONG, '\xEE') + "\"></div>"); },
+            "text/html; charset=windows-1251",
+            {"кіт", "пес"}},
+        // No-break spaces, trimmed from the heading's text.
+        BodyCase{"heading_text",
+                 [] {
+                     return around_1251("") + "<h4 class=\"text-uppercase\">" +
+                            std::string(LONG, '\xA0') + "\xD1\xCE\xC2\xC0</h4>";
+                 },
+                 "text/html; charset=windows-1251",
+                 {"кіт", "пес", "сова"}}),
+    lemma::test::TagName{});
+
+std::string distinct_words(const char* prefix, const char* suffix) {
+    std::string words;
+    for (int i = 0; i < 3000; ++i) words += prefix + std::to_string(i) + suffix;
+    return words;
+}
+
+// Thousands of distinct names where the parser reads no start tag: the page
+// is read to its end.
+INSTANTIATE_TEST_SUITE_P(
+    NoStartTag, ReadBody,
+    ::testing::Values(BodyCase{"script_comparing_with_less_than",
+                               [] {
+                                   return around("<script>if (a<b) {" +
+                                                 distinct_words(" v", " = 1;") + "}</script>");
+                               },
+                               "text/html",
+                               {"кіт", "пес"}},
+                      BodyCase{
+                          "commented_out_start_tag",
+                          [] { return around("<!-- <div" + distinct_words(" a", "") + "> -->"); },
+                          "text/html",
+                          {"кіт", "пес"}},
+                      BodyCase{"text",
+                               [] { return around("<p>" + distinct_words(" слово", "") + "</p>"); },
+                               "text/html",
+                               {"кіт", "пес"}}),
+    lemma::test::TagName{});
+
 // The parser checks each attribute of a start tag against every earlier one:
-// 100,000 distinct attributes on one element (700 KB) took half a minute. Such
-// a start tag ends the page; ordinary ones, and repeats of one attribute
-// (which the parser drops at once), are read to the end.
+// 100,000 distinct attributes on one element (700 KB) took half a minute on
+// libxml2 2.9 and on 2.15 alike. A start tag that could hold more than a few
+// hundred ends the page where it begins; ordinary ones, and repeats of one
+// attribute (which the parser drops at once), are read to the end.
 struct AttributeCase {
     const char* tag;
+    std::string (*attribute)(int i);
     int attributes;
-    bool distinct;
     bool read_to_the_end;
 };
 
@@ -312,7 +502,7 @@ class ManyAttributes : public ::testing::TestWithParam<AttributeCase> {};
 TEST_P(ManyAttributes, hostile_start_tag_ends_the_page) {
     const auto& c = GetParam();
     std::string html = "<html><body><h4 class=\"text-uppercase\">КІТ</h4><div";
-    for (int i = 0; i < c.attributes; ++i) html += " a" + std::to_string(c.distinct ? i : 0);
+    for (int i = 0; i < c.attributes; ++i) html += c.attribute(i);
     html += "><h4 class=\"text-uppercase\">ПЕС</h4></div>" + std::string(20'000, ' ');
     PageReadCost cost;
     const auto lemmas = lemmas_from_html(html, &cost);
@@ -326,12 +516,29 @@ TEST_P(ManyAttributes, hostile_start_tag_ends_the_page) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Attributes, ManyAttributes,
-                         ::testing::Values(AttributeCase{"hundred_distinct", 100, true, true},
-                                           AttributeCase{"one_repeated_100000_times", 100'000,
-                                                         false, true},
-                                           AttributeCase{"distinct_100000", 100'000, true, false}),
-                         lemma::test::TagName{});
+INSTANTIATE_TEST_SUITE_P(
+    Attributes, ManyAttributes,
+    ::testing::Values(
+        AttributeCase{"hundred_distinct", [](int i) { return " a" + std::to_string(i); }, 100,
+                      true},
+        AttributeCase{"sixty_with_distinct_quoted_values",
+                      [](int i) {
+                          return " data-a" + std::to_string(i) + "=\"value " + std::to_string(i) +
+                                 "\"";
+                      },
+                      60, true},
+        AttributeCase{"one_repeated_100000_times", [](int) { return std::string(" a0"); }, 100'000,
+                      true},
+        AttributeCase{"distinct_100000", [](int i) { return " a" + std::to_string(i); }, 100'000,
+                      false},
+        // Both tokenizers start a name right after a closing quote, and the
+        // HTML5 one also after a '/'.
+        AttributeCase{"distinct_100000_after_quotes",
+                      [](int i) { return (i == 0 ? " a" : "a") + std::to_string(i) + "=\"\""; },
+                      100'000, false},
+        AttributeCase{"distinct_100000_after_slashes",
+                      [](int i) { return "/a" + std::to_string(i); }, 100'000, false}),
+    lemma::test::TagName{});
 
 // Body decoding: the declared charset first, then what the bytes say, then UTF-8.
 struct DecodeCase {
