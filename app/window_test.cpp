@@ -753,15 +753,12 @@ void WindowTest::failed_hit_test_ends_only_the_double_click() {
 namespace {
 
 // The largest answer the core hands on: as many lemmas as a page may list, each
-// as long as a headword may be (the core's bounds, repeated here).
-constexpr int LARGEST_LEMMA_COUNT = 100;
-constexpr int LARGEST_HEADWORD_BYTES = 1024;
-
+// as long as a headword may be.
 LemmaList largest_answer() {
     LemmaList lemmas;
-    for (int i = 0; i < LARGEST_LEMMA_COUNT; ++i) {
+    for (std::size_t i = 0; i < lemma::MAX_LEMMAS; ++i) {
         std::string lemma = std::to_string(i);
-        while (lemma.size() + 2 <= LARGEST_HEADWORD_BYTES) lemma += "ж";
+        while (lemma.size() + 2 <= lemma::MAX_HEADWORD_BYTES) lemma += "ж";
         lemmas.push_back(lemma);
     }
     return lemmas;

@@ -90,18 +90,15 @@ BENCHMARK(BM_batch_per_word)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_batch_per_word)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The largest answer a lookup can bring back: as many lemmas as a page may
-// list, each as long as a headword may be. (The core's own bounds; kept here
-// as numbers so this file builds on its own.)
-constexpr std::size_t LARGEST_LEMMA_COUNT = 100;
-constexpr std::size_t LARGEST_HEADWORD_BYTES = 1024;
+// list, each as long as a headword may be.
 
 /// Every word answered with the largest list, different for every word.
 lemma::LemmaList largest_answer(std::string_view word) {
     lemma::LemmaList lemmas;
     const std::string tag = std::to_string(std::hash<std::string_view>{}(word));
-    for (std::size_t i = 0; i < LARGEST_LEMMA_COUNT; ++i) {
+    for (std::size_t i = 0; i < lemma::MAX_LEMMAS; ++i) {
         std::string lemma = tag + "-" + std::to_string(i) + "-";
-        while (lemma.size() + 2 <= LARGEST_HEADWORD_BYTES) lemma += "ж";
+        while (lemma.size() + 2 <= lemma::MAX_HEADWORD_BYTES) lemma += "ж";
         lemmas.push_back(std::move(lemma));
     }
     return lemmas;
