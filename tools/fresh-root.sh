@@ -18,8 +18,8 @@
 # Valid-Until date, as a mirror serving an old snapshot of testing has.
 #
 # "Starts" means the window appeared: the program runs on an Xvfb display of
-# this machine (its socket is bound into the root) and xdotool finds the window
-# by its title. The run is ended once it has.
+# this machine (its socket is bound into the root), and a visible window of
+# class uk-lemma has the program's title. The run is ended once it has.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -59,9 +59,16 @@ mkdir -p "$cache"
 
 mounted=()
 xvfb_pid=
-# Undo every mount (innermost first) and stop Xvfb, however the run ends.
+run_pid=
+# End a program still running in a root, undo every mount (innermost first)
+# and stop Xvfb, however the run ends.
 tear_down() {
   local i
+  if [[ -n $run_pid ]]; then
+    kill -- -"$run_pid" 2>/dev/null || true
+    wait "$run_pid" 2>/dev/null || true
+    run_pid=
+  fi
   for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
     umount -R "${mounted[i]}" 2>/dev/null || umount -lR "${mounted[i]}" || say "could not unmount ${mounted[i]}"
   done
@@ -145,30 +152,36 @@ start_display() {
   exit 1
 }
 
+# Whether the display shows a window of the program with its title. The title
+# is compared here: xdotool's --name pattern does not match non-ASCII titles.
+window_shown() {
+  local id
+  for id in $(DISPLAY=$display xdotool search --onlyvisible --classname '^uk-lemma$' 2>/dev/null); do
+    [[ $(DISPLAY=$display xdotool getwindowname "$id" 2>/dev/null) == "$title"* ]] && return 0
+  done
+  return 1
+}
+
 # Run the shell command $2 in root $1 on the display, its output to file $4;
-# wait (at most $3 s) until a window with the program's title shows, then end
-# the command's process group. Prints the seconds it took; fails if the
-# command ended first or the time ran out.
+# wait (at most $3 s) until the program's window shows, then end the command's
+# process group. Prints the seconds it took; fails if the command ended first
+# or the time ran out.
 run_until_window() {
-  local root=$1 command=$2 limit=$3 log=$4 pid started=$SECONDS
+  local root=$1 command=$2 limit=$3 log=$4 started=$SECONDS shown=false
   setsid chroot "$root" "${login_env[@]}" DISPLAY="$display" bash -c "$command" </dev/null >"$log" 2>&1 &
-  pid=$!
-  while kill -0 "$pid" 2>/dev/null; do
-    if DISPLAY=$display xdotool search --name "$title" >/dev/null 2>&1; then
+  run_pid=$!
+  while kill -0 "$run_pid" 2>/dev/null && ((SECONDS - started <= limit)); do
+    if window_shown; then
+      shown=true
       printf '%s\n' $((SECONDS - started))
-      kill -- -"$pid"
-      wait "$pid" || true
-      return 0
-    fi
-    if ((SECONDS - started > limit)); then
-      kill -- -"$pid"
-      wait "$pid" || true
-      return 1
+      break
     fi
     sleep 1
   done
-  wait "$pid" || true
-  return 1
+  kill -- -"$run_pid" 2>/dev/null || true
+  wait "$run_pid" || true
+  run_pid=
+  $shown
 }
 
 report() { printf '%-9s %-24s %5s s  %s\n' "$suite" "$1" "$2" "$3"; }
