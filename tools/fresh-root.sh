@@ -215,7 +215,8 @@ else
   result="FAILED (see $cache/$suite-test.log)"
   status=1
 fi
-totals=$(grep -E 'tests passed, [0-9]+ tests failed out of' "$cache/$suite-test.log" | sed 's/^ *//' | paste -sd ';' -)
+# No totals when ./dev test stopped before ctest ran.
+totals=$(grep -E 'tests passed, [0-9]+ tests failed out of' "$cache/$suite-test.log" | sed 's/^ *//' | paste -sd ';' - || true)
 report "./dev test" $((SECONDS - start)) "$result, $(($(installed_count "$root") - before)) packages installed; ${totals:-no ctest totals}"
 
 # 3. ./dev package, then the .deb alone on a second fresh root.
