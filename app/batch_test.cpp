@@ -429,11 +429,25 @@ void BatchTest::qt_texts_are_japanese_whatever_the_locale() {
     const std::unique_ptr<QMenu> menu(w.app->entry->createStandardContextMenu());
     QStringList menu_texts;
     for (const QAction* action : menu->actions()) menu_texts << action->text();
+    // Which of Qt's texts its catalogue translates is Qt's business, and Qt
+    // renames some between versions faster than the catalogue follows (Qt
+    // 6.11's "&Look in:" and "Files of &type:" have no Japanese yet). So:
+    // whatever the dialog shows in English, the catalogue has no translation
+    // for; and the texts that every Qt from 6.4 on translates are Japanese.
+    const QRegularExpression japanese(u("[\\p{Hiragana}\\p{Katakana}\\p{Han}]"));
+    QStringList english_though_translated;
+    for (const QString& text : answer.texts) {
+        const QByteArray source = text.toUtf8();
+        if (!text.contains(japanese) &&
+            !translator->translate("QFileDialog", source.constData()).isEmpty())
+            english_though_translated << text;
+    }
     QCoreApplication::removeTranslator(translator);
     delete translator;
 
     const QString dialog = answer.texts.join(u'|');
-    for (const char* text : {"ファイル名", "ファイルの種類", "保存", "キャンセル"})
+    QVERIFY2(english_though_translated.isEmpty(), qPrintable(english_though_translated.join(u'|')));
+    for (const char* text : {"ファイル名", "保存", "キャンセル"})
         QVERIFY2(dialog.contains(u(text)), qPrintable(dialog));
     const QString menu_joined = menu_texts.join(u'|');
     for (const char* text : {"元に戻す", "切り取り", "コピー", "貼り付け", "すべてを選択"})

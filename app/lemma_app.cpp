@@ -584,8 +584,8 @@ void LemmaApp::_attach_shortcuts() {
     auto* chords = new ChordRouter(root, &life_);
     chords->bind(Qt::Key_L, [this] { _focus_entry(); });
     // In the input field its own Return handling already looks the word up.
-    chords->bind(
-        Qt::Key_Return, [this] { on_fetch_single(); }, entry);
+    const auto fetch_single = [this] { on_fetch_single(); };
+    chords->bind(Qt::Key_Return, fetch_single, entry);
     chords->bind(Qt::Key_V, [this] { paste_and_fetch_single(); });
     chords->bind(Qt::Key_B, [this] { batch_convert(); });
     chords->bind(Qt::Key_S, [this] { save_csv(); });

@@ -10,8 +10,18 @@ import time
 import pyatspi
 from gi.repository import Atspi
 
+# Roles go by AT-SPI's role enum, whose values stay; the names it gives them
+# do not (at-spi2-core 2.46 calls a push button "push button", later ones
+# "button").
+PANEL = pyatspi.ROLE_PANEL
+LABEL = pyatspi.ROLE_LABEL
+TEXT = pyatspi.ROLE_TEXT
+TREE = pyatspi.ROLE_TREE
+PUSH_BUTTON = pyatspi.ROLE_PUSH_BUTTON
+
 # Roles whose text is content the user edits or reads, not a caption.
-TEXT_ROLES = {"text", "entry", "password text", "paragraph"}
+TEXT_ROLES = {TEXT, pyatspi.ROLE_ENTRY, pyatspi.ROLE_PASSWORD_TEXT, pyatspi.ROLE_PARAGRAPH}
+TABLE_ROLES = {TREE, pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE}
 
 
 def wake_accessibility_bus():
@@ -84,11 +94,12 @@ def table_headings(accessible):
 
 def node(accessible):
     """What a screen reader learns of one accessible: a plain dict."""
-    role = accessible.getRoleName()
-    info = {"role": role, "name": accessible.name, "description": accessible.description}
+    role = accessible.getRole()
+    info = {"role": accessible.getRoleName(), "name": accessible.name,
+            "description": accessible.description}
     if role in TEXT_ROLES:
         info["text"] = text_of(accessible)
-    if role in ("tree", "table", "tree table"):
+    if role in TABLE_ROLES:
         info["headings"] = table_headings(accessible)
         info["rows"] = table_rows(accessible)
     return info
@@ -104,7 +115,7 @@ def format_tree(root):
     """The tree below `root` as indented lines of role, name, description and texts."""
     lines = []
     for depth, accessible in walk(root):
-        if accessible.getRoleName() == "table cell":
+        if accessible.getRole() == pyatspi.ROLE_TABLE_CELL:
             continue  # shown through their table, row by row
         info = node(accessible)
         line = "  " * depth + f"[{info['role']}] name={info['name']!r}"

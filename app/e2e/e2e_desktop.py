@@ -324,7 +324,7 @@ class Window:
         self.by_key = {}
         # The status line goes by its description: its name is its live text.
         for _, accessible in a11y.walk(app):
-            role = accessible.getRoleName()
+            role = accessible.getRole()
             key = (role, "ステータス") if accessible.description == "ステータス" else (
                 role, accessible.name)
             self.by_key.setdefault(key, accessible)
@@ -332,38 +332,38 @@ class Window:
     def find(self, role, name):
         accessible = self.by_key.get((role, name))
         if accessible is None:
-            raise Fatal(f"no {role} named {name!r} in the window")
+            raise Fatal(f"no {role!s} named {name!r} in the window")
         return accessible
 
     def text(self, name):
-        return a11y.text_of(self.find("text", name))
+        return a11y.text_of(self.find(a11y.TEXT, name))
 
     def status(self):
-        return self.find("label", "ステータス").name
+        return self.find(a11y.LABEL, "ステータス").name
 
     def rows(self):
-        return a11y.table_rows(self.find("tree", "結果"))
+        return a11y.table_rows(self.find(a11y.TREE, "結果"))
 
     def cell(self, row, column):
-        return self.find("tree", "結果").queryTable().getAccessibleAt(row, column)
+        return self.find(a11y.TREE, "結果").queryTable().getAccessibleAt(row, column)
 
 
 def check_window_at_start(window, port):
     """The fields, buttons, status line and table, with names and start texts."""
     check("window title", window.frame.name, TITLE.format(port=port))
-    for role, name in [("panel", "単発変換"), ("panel", "一括変換（行ごとに1語）"),
-                       ("label", "変化形を入力:"), ("label", "原形:"),
-                       ("label", "入力（複数行）"), ("label", "結果（変化形 → 原形）")]:
-        check(f"{role} {name!r} present", (role, name) in window.by_key, True)
+    for role, name in [(a11y.PANEL, "単発変換"), (a11y.PANEL, "一括変換（行ごとに1語）"),
+                       (a11y.LABEL, "変化形を入力:"), (a11y.LABEL, "原形:"),
+                       (a11y.LABEL, "入力（複数行）"), (a11y.LABEL, "結果（変化形 → 原形）")]:
+        check(f"{role!s} {name!r} present", (role, name) in window.by_key, True)
     for name in ["変化形", "原形", "一括入力"]:
-        field = window.find("text", name)
+        field = window.find(a11y.TEXT, name)
         check(f"field {name!r} has a description", bool(field.description), True)
         check(f"field {name!r} starts empty", window.text(name), "")
     for name in BUTTONS:
-        button = window.find("push button", name)
+        button = window.find(a11y.PUSH_BUTTON, name)
         check(f"button {name!r} has a description", bool(button.description), True)
     check("status line starts as", window.status(), "準備完了")
-    tree = window.find("tree", "結果")
+    tree = window.find(a11y.TREE, "結果")
     check("table headings", a11y.table_headings(tree), HEADINGS)
     check("table starts empty", window.rows(), [])
 
@@ -403,32 +403,32 @@ def run(program, server, cert_dir, port, processes, workdir):
     check_window_at_start(window, port)
 
     # Single conversion, typed for real: click into the field, type, Return.
-    desktop.click(window.find("text", "変化形"))
+    desktop.click(window.find(a11y.TEXT, "変化形"))
     desktop.type(SINGLE_WORD)
     wait_for(lambda: window.text("変化形"), SINGLE_WORD, "input field after typing")
     desktop.key("Return")
     wait_for(window.status, "原形を取得しました", "status after Return")
     wait_for(lambda: window.text("原形"), "кіт", "output field")
-    desktop.click(window.find("push button", "コピー（⌘C）"))
+    desktop.click(window.find(a11y.PUSH_BUTTON, "コピー（⌘C）"))
     wait_for(desktop.clipboard, "кіт", "clipboard after copy")
 
     # Paste and look up a homograph: both lemmas, in page order.
     desktop.set_clipboard("  мила, ")
-    desktop.click(window.find("push button", "貼り付け→取得（⌘V）"))
+    desktop.click(window.find(a11y.PUSH_BUTTON, "貼り付け→取得（⌘V）"))
     wait_for(window.status, "複数の原形候補が見つかりました: 2個", "status after paste and fetch")
     wait_for(lambda: window.text("変化形"), "мила", "input field after paste")
     wait_for(lambda: window.text("原形"), "мити / мило", "output field with two lemmas")
-    desktop.click(window.find("push button", "コピー（⌘C）"))
+    desktop.click(window.find(a11y.PUSH_BUTTON, "コピー（⌘C）"))
     wait_for(desktop.clipboard, "мити / мило", "clipboard holds both lemmas")
 
     # Batch: lines typed into the box, one more appended from the clipboard.
-    desktop.click(window.find("text", "一括入力"))
+    desktop.click(window.find(a11y.TEXT, "一括入力"))
     desktop.type(BATCH_TYPED)
     wait_for(lambda: window.text("一括入力"), BATCH_TYPED, "batch box after typing")
     desktop.set_clipboard(BATCH_PASTED)
-    desktop.click(window.find("push button", "クリップボード貼付（追記）"))
+    desktop.click(window.find(a11y.PUSH_BUTTON, "クリップボード貼付（追記）"))
     wait_for(lambda: window.text("一括入力"), BATCH_TYPED + "мила\n", "batch box after append")
-    desktop.click(window.find("push button", "一括変換開始（⌘B）"))
+    desktop.click(window.find(a11y.PUSH_BUTTON, "一括変換開始（⌘B）"))
     wait_for(window.status, "一括変換完了：4語（成功 3 / 失敗 1）", "status after the batch")
     wait_for(window.rows, [
         ["кота", "кіт", "1", "OK"],

@@ -9,8 +9,9 @@
 # with a private source list, into ${XDG_CACHE_HOME:-$HOME/.cache}/uk-lemma-win64.
 # Each library is keyed by its source version and the way it is built, so a
 # second run skips what is already there and takes minutes.
-# The library build steps (build_qtbase, build_icu, ...) are called by name.
-# shellcheck disable=SC2317
+# The library build steps (build_qtbase, build_icu, ...) are called by name
+# (shellcheck says so as SC2317 up to 0.10, as SC2329 from 0.11).
+# shellcheck disable=SC2317,SC2329
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
 
