@@ -69,7 +69,7 @@ done
 # "HTTP error:" line, terminal escape sequences, a carriage return. A client
 # that quotes the name in its error must not let it become two lines.
 forged_cn=$(printf 'localhost\nHTTP error: forged\033[31m\033]0;x\007\r!')
-openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out "$work/forged-key.pem" 2>/dev/null
+ec_key "$work/forged-key.pem"
 openssl req -new -key "$work/forged-key.pem" -subj "/CN=$forged_cn" -out "$work/forged.csr"
 printf 'basicConstraints = critical, CA:FALSE\nextendedKeyUsage = serverAuth\n' >"$work/forged.ext"
 openssl x509 -req -in "$work/forged.csr" -CA "$outdir/ca.pem" -CAkey "$work/ca-key.pem" \
