@@ -5,7 +5,14 @@
 #   untrusted.pem, untrusted-key.pem
 #                                self-signed for the same names, so the only thing
 #                                wrong with it is that nobody trusts it
-# Nothing here is ever committed; every run makes new keys. EC keys keep it fast.
+# Nothing here is ever committed; every run makes new keys.
+#
+# Every certificate signature is RSA, while the server's own key is EC (quick to
+# make). An ECDSA signature's r and s vary in length: about one in 128 has one
+# of them a byte or more short, and Wine's crypt32 (8.0) rejects such a
+# signature as invalid (CERT_TRUST_IS_NOT_SIGNATURE_VALID, Schannel's
+# "CertGetCertificateChain error mask: 0x00000008") where OpenSSL and Windows
+# accept it. An RSA signature has a fixed length, so no run depends on luck.
 set -eu
 
 if [ $# -ne 1 ]; then
@@ -30,8 +37,12 @@ EOF
 ec_key() {
     openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out "$1" 2>/dev/null
 }
+# For the keys that sign certificates.
+rsa_key() {
+    openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out "$1" 2>/dev/null
+}
 
-ec_key "$work/ca-key.pem"
+rsa_key "$work/ca-key.pem"
 openssl req -x509 -new -key "$work/ca-key.pem" -sha256 -days 30 \
     -subj "/CN=uk-lemma throwaway test CA" \
     -addext "basicConstraints = critical, CA:TRUE" \
@@ -43,7 +54,7 @@ openssl req -new -key "$work/server-key.pem" -subj "/CN=localhost" -out "$work/s
 openssl x509 -req -in "$work/server.csr" -CA "$work/ca.pem" -CAkey "$work/ca-key.pem" \
     -CAcreateserial -sha256 -days 30 -extfile "$work/leaf.ext" -out "$work/server.pem" 2>/dev/null
 
-ec_key "$work/untrusted-key.pem"
+rsa_key "$work/untrusted-key.pem"
 openssl req -x509 -new -key "$work/untrusted-key.pem" -sha256 -days 30 \
     -subj "/CN=localhost" \
     -addext "subjectAltName = DNS:localhost, IP:127.0.0.1" \
