@@ -160,6 +160,7 @@ mark_built() { mkdir -p "$STAMPS"; printf '%s\n' "$2" >"$STAMPS/$1"; }
 # not part of it: rewording a comment there rebuilds nothing.
 # Comments and blank lines of the toolchain file count for nothing either.
 toolchain_id() {
+  printf 'cmake %s\n' "${CROSS_CMAKE[*]}"
   "$TRIPLE-gcc-posix" --version | head -1
   "$TRIPLE-g++-posix" --version | head -1
   printf 'mingw-w64 headers %s\n' "$(dpkg-query -W -f='${Version}' mingw-w64-x86-64-dev)"
@@ -201,9 +202,11 @@ apply_patches() {
   done
 }
 
+# What every CMake-built library is configured with, besides its own options.
+CROSS_CMAKE=(-G Ninja -DCMAKE_BUILD_TYPE=Release)
 cmake_cross() {
-  "${NICE[@]}" cmake -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DWIN64_PREFIX="$PREFIX" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" "$@"
+  "${NICE[@]}" cmake "${CROSS_CMAKE[@]}" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+    -DWIN64_PREFIX="$PREFIX" -DCMAKE_INSTALL_PREFIX="$PREFIX" "$@"
 }
 
 # Qt's host tools (moc, rcc, uic, syncqt, qmake, tracegen, ...) of exactly the
@@ -216,7 +219,7 @@ cmake_cross() {
 # Android deployment tool, which is never built when cross-compiling.
 QT_HOST=$CACHE/qthost
 opts_qthost() {
-  printf '%s\n' -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF \
+  printf '%s\n' -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF -DQT_UNITY_BUILD=ON \
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
     -DFEATURE_gui=OFF -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_dbus=OFF \
     -DFEATURE_testlib=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_icu=OFF \
@@ -240,13 +243,15 @@ build_qthost() {
 # DirectWrite font database, but the Direct2D platform plugin (a second
 # qwindows) is not built. zlib is Qt's own copy, not a host DLL. A unity
 # build (Qt's own option: 32 sources a compiler run) takes a fraction of the
-# time on two cores. Off as well,
+# time on two cores; optimised for size (Qt's optimize_size, -Os), as nothing
+# in this program waits on Qt's speed. Off as well,
 # for size: what the program never draws or reads (PDF, Markdown, ODF, GIF,
 # animations, the .ico plugin, session management). FreeType stays: the
 # offscreen platform the window tests use draws with it.
 opts_qtbase() {
   printf '%s\n' -DBUILD_SHARED_LIBS=ON -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
     -DQT_BUILD_BENCHMARKS=OFF -DQT_GENERATE_SBOM=OFF -DQT_UNITY_BUILD=ON \
+    -DFEATURE_optimize_size=ON \
     -DFEATURE_pdf=OFF -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF \
     -DFEATURE_textodfwriter=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF -DFEATURE_movie=OFF \
     -DFEATURE_sessionmanager=OFF \
@@ -324,15 +329,22 @@ build_icu() {
 }
 
 # CMake rather than its configure: Debian's patches touch Makefile.am, so the
-# autotools build would want automake. Only the HTML/XML parser: no iconv
-# (pages are converted to UTF-8 with ICU before parsing), no zlib or lzma, no
-# network code, no Python, no programs.
+# autotools build would want automake. Only the HTML/XML parser and its tree:
+# no iconv (pages are converted to UTF-8 with ICU before parsing), no zlib or
+# lzma, no network code, no Python, no programs, and none of the XML tools
+# the program never calls (XPath, XPointer, XInclude, schemas, catalogs,
+# canonical XML, the reader and writer interfaces, patterns, regular
+# expressions, the deprecated APIs).
 opts_libxml2() {
   printf '%s\n' -DBUILD_SHARED_LIBS=ON -DLIBXML2_WITH_ICONV=OFF \
     -DLIBXML2_WITH_ICU=OFF -DLIBXML2_WITH_ZLIB=OFF -DLIBXML2_WITH_LZMA=OFF \
     -DLIBXML2_WITH_FTP=OFF -DLIBXML2_WITH_HTTP=OFF -DLIBXML2_WITH_PYTHON=OFF \
     -DLIBXML2_WITH_PROGRAMS=OFF -DLIBXML2_WITH_TESTS=OFF -DLIBXML2_WITH_MODULES=OFF \
-    -DLIBXML2_WITH_DEBUG=OFF
+    -DLIBXML2_WITH_DEBUG=OFF -DLIBXML2_WITH_XPATH=OFF -DLIBXML2_WITH_XPTR=OFF \
+    -DLIBXML2_WITH_XINCLUDE=OFF -DLIBXML2_WITH_SCHEMAS=OFF -DLIBXML2_WITH_SCHEMATRON=OFF \
+    -DLIBXML2_WITH_CATALOG=OFF -DLIBXML2_WITH_C14N=OFF -DLIBXML2_WITH_READER=OFF \
+    -DLIBXML2_WITH_WRITER=OFF -DLIBXML2_WITH_PATTERN=OFF -DLIBXML2_WITH_REGEXPS=OFF \
+    -DLIBXML2_WITH_LEGACY=OFF -DLIBXML2_WITH_DOCB=OFF
 }
 build_libxml2() { cmake_lib libxml2 "$1"; }
 
@@ -353,11 +365,13 @@ build_zlib() {
 # HTTPS through Windows' own TLS (Schannel) and certificate store, and gzip
 # transfer decoding with this zlib; nothing else.
 opts_curl() {
-  printf '%s\n' -DBUILD_SHARED_LIBS=ON -DBUILD_CURL_EXE=OFF \
-    -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF \
+  printf '%s\n' -DBUILD_SHARED_LIBS=ON -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF \
+    -DENABLE_CURL_MANUAL=OFF -DBUILD_LIBCURL_DOCS=OFF -DBUILD_MISC_DOCS=OFF \
+    -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF \
     -DCURL_ZLIB=ON -DZLIB_INCLUDE_DIR="$PREFIX/include" \
     -DZLIB_LIBRARY="$PREFIX/lib/libz.a" -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DCURL_USE_LIBSSH2=OFF \
-    -DUSE_NGHTTP2=OFF -DUSE_LIBIDN2=OFF -DCURL_DISABLE_LDAP=ON -DENABLE_UNICODE=ON
+    -DCURL_USE_LIBPSL=OFF -DUSE_NGHTTP2=OFF -DUSE_LIBIDN2=OFF -DCURL_DISABLE_LDAP=ON \
+    -DENABLE_UNICODE=ON
 }
 build_curl() { cmake_lib curl "$1"; }
 
@@ -456,9 +470,8 @@ build_libs() {
   for pkg in googletest openssl cpp-httplib; do
     fetch_source "$pkg" bookworm
   done
-  # Qt first: it is most of the time, and what is most likely to need a fix.
-  lib qthost qt6-base trixie host_toolchain_id
-  lib qtbase qt6-base trixie toolchain_id qthost
+  # The quick ones first: the core and its tests can be built and tried under
+  # Wine while Qt builds.
   lib icu icu trixie toolchain_id
   lib libxml2 libxml2 trixie toolchain_id
   lib zlib zlib trixie toolchain_id
@@ -466,6 +479,8 @@ build_libs() {
   lib googletest googletest bookworm toolchain_id
   lib openssl openssl bookworm toolchain_id
   lib httplib cpp-httplib bookworm toolchain_id
+  lib qthost qt6-base trixie host_toolchain_id
+  lib qtbase qt6-base trixie toolchain_id qthost
   local ver key
   ver=$(translations_version)
   [[ -n $ver ]] || die "no qt6-translations-l10n in trixie"
