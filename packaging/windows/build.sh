@@ -247,14 +247,17 @@ build_qthost() {
 # in this program waits on Qt's speed. Off as well,
 # for size: what the program never draws or reads (PDF, Markdown, ODF, GIF,
 # animations, the .ico plugin, session management). FreeType stays: the
-# offscreen platform the window tests use draws with it.
+# offscreen platform the window tests use draws with it. No stack clash
+# protection: MinGW's GCC 12 stops with an internal error (in
+# i386_pe_seh_unwind_emit) on functions with large frames, such as PCRE2's
+# pcre2_dfa_match, and Windows probes every new stack page itself anyway.
 opts_qtbase() {
   printf '%s\n' -DBUILD_SHARED_LIBS=ON -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
     -DQT_BUILD_BENCHMARKS=OFF -DQT_GENERATE_SBOM=OFF -DQT_UNITY_BUILD=ON \
     -DFEATURE_optimize_size=ON \
     -DFEATURE_pdf=OFF -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF \
     -DFEATURE_textodfwriter=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF -DFEATURE_movie=OFF \
-    -DFEATURE_sessionmanager=OFF \
+    -DFEATURE_sessionmanager=OFF -DFEATURE_stack_clash_protection=OFF \
     -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_vulkan=OFF \
     -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF \
     -DFEATURE_icu=OFF -DFEATURE_glib=OFF -DFEATURE_zstd=OFF -DFEATURE_jpeg=OFF \
