@@ -251,6 +251,10 @@ build_qthost() {
 # protection: MinGW's GCC 12 stops with an internal error (in
 # i386_pe_seh_unwind_emit) on functions with large frames, such as PCRE2's
 # pcre2_dfa_match, and Windows probes every new stack page itself anyway.
+# No stack protector either: Qt passes -fstack-protector-strong to the
+# compiler only, and mingw-w64 10's runtime lacks __stack_chk_fail and
+# __stack_chk_guard (GCC's libssp would have to be linked in by hand), so
+# Qt6Core.dll does not link.
 opts_qtbase() {
   printf '%s\n' -DBUILD_SHARED_LIBS=ON -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
     -DQT_BUILD_BENCHMARKS=OFF -DQT_GENERATE_SBOM=OFF -DQT_UNITY_BUILD=ON \
@@ -258,6 +262,7 @@ opts_qtbase() {
     -DFEATURE_pdf=OFF -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF \
     -DFEATURE_textodfwriter=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF -DFEATURE_movie=OFF \
     -DFEATURE_sessionmanager=OFF -DFEATURE_stack_clash_protection=OFF \
+    -DFEATURE_stack_protector=OFF \
     -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_vulkan=OFF \
     -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF \
     -DFEATURE_icu=OFF -DFEATURE_glib=OFF -DFEATURE_zstd=OFF -DFEATURE_jpeg=OFF \
