@@ -431,6 +431,8 @@ build_httplib() {
 # every platform.
 build_translations() {
   local dir=$CACHE/translations-deb deb
+  # Here, not only in translations_version: that runs in a subshell.
+  apt_update_once trixie-binary
   rm -rf "$dir"
   mkdir -p "$dir/x" "$PREFIX/translations"
   (cd "$dir" && apt-get -qq "${APT_OPTS[@]}" download "qt6-translations-l10n=$1") \
