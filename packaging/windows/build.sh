@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds uk-lemma for 64-bit Windows on Debian 12, tests it under Wine and
-# stages build/win64/uk-lemma-<version>-win64.zip.
+# stages build/win64/uk-lemma-<version>-win64.zip and the installer
+# build/win64/uk-lemma-<version>-win64.msi, which it then tries as a user would.
 #
-#   packaging/windows/build.sh [all|libs|app|wine|test|zip|e2e]
+#   packaging/windows/build.sh [all|libs|app|wine|test|zip|e2e|msi|install-test]
 #
 # The Windows libraries (Qt's qtbase, ICU, libxml2, curl with Schannel,
 # GoogleTest) are built from Debian's own source packages, fetched through apt
@@ -48,6 +49,9 @@ PACKAGES=(
   googletest libgtest-dev libcpp-httplib-dev libssl-dev openssl
   # the window under Xvfb, its fonts, and the screenshot
   xvfb xauth xdotool xclip imagemagick fonts-noto-cjk fonts-dejavu-core
+  # the program's icon (ImageMagick sizes it, icotool packs it), the installer
+  # (wixl; msibuild and msiinfo from msitools) and wrestool to list resources
+  icoutils wixl msitools
 )
 
 say() { printf '%s\n' "windows: $*" >&2; }
@@ -483,6 +487,8 @@ make_zip() {
 
 # shellcheck source=e2e.sh
 . "$HERE/e2e.sh"
+# shellcheck source=msi.sh
+. "$HERE/msi.sh"
 
 # ---------------------------------------------------------------- main
 
@@ -496,12 +502,16 @@ main() {
     test) run_tests ;;
     zip) make_zip ;;
     e2e) run_e2e ;;
+    msi) make_msi ;;
+    install-test) run_msi_test ;;
     all)
       build_libs
       build_program
       run_tests || status=$?
       make_zip
       run_e2e || status=1
+      make_msi
+      run_msi_test || status=1
       stop_wineserver
       say "finished in $((SECONDS - t_start)) s"
       exit $status
