@@ -146,6 +146,12 @@ make_msi() {
   version=$(project_version)
   name=uk-lemma-$version-win64
   [[ -d $OUT/stage/$name ]] || die "no $OUT/stage/$name: run the zip step first"
+  # What Explorer and the file's Properties read: the icon group (14), the
+  # version information (16) and the manifest (24).
+  local types
+  types=$(wrestool -l "$OUT/stage/$name/uk-lemma.exe" | sed -n 's/^--type=\([0-9]*\) .*/\1/p' \
+            | sort -u | tr '\n' ' ')
+  [[ $types == *"14 "*"16 "*"24 "* ]] || die "uk-lemma.exe lacks its resources (types: $types)"
   MSI=$OUT/$name.msi
   build_msi "$OUT/stage/$name" "$OUT/app/uk-lemma-product.wxi" "$MSI"
   say "staged $MSI ($(du -k "$MSI" | cut -f1) KiB)"

@@ -5,7 +5,8 @@
 #
 #  1. an older version (one file more) is installed, then this one over it,
 #     then a rebuild of this version: each time one entry is left and the
-#     files are those of the last installer;
+#     files are those of the last installer; the older one then refuses to
+#     install over it;
 #  2. the program's files, the Start-menu shortcut and the installed-programs
 #     entry are checked, and the program is started through its shortcut;
 #  3. it is uninstalled, and nothing of it is left;
@@ -222,6 +223,15 @@ main() {
   msiexec /i "$SAME_MSI" same-install.log
   ! arp_entry "$code" || fail "the first build's entry is still there"
   check_installed "$SAME_MSI" "$STAGE" "$VERSION"
+  step "trying the older version over it"
+  local rc=0
+  "$WINE64" msiexec /i "$(winpath "$OLD_MSI")" /qn /l*v "$(winpath "$DIR/downgrade.log")" \
+    >/dev/null 2>&1 || rc=$?
+  ((rc != 0)) || fail "the older version installed over the newer one"
+  grep -a -q "WIX_DOWNGRADE_DETECTED = $same_code" "$DIR/downgrade.log" \
+    || fail "the older version failed, but not for finding the newer (downgrade.log)"
+  check_installed "$SAME_MSI" "$STAGE" "$VERSION"
+  say "  refused (exit status $rc), the newer version left as it was"
 
   step "starting the installed program through its shortcut"
   # No console: Qt's messages go to the debugger, which Wine's debugstr
