@@ -127,6 +127,12 @@ listed_codes() {
 }
 
 product_code() { msi_table_value "$1" Property ProductCode Value; }
+# Which of this test's installers Windows lists as installed (a prefix may
+# list others of its own, such as Wine Mono).
+OUR_CODES=()
+our_listed_codes() {
+  listed_codes | grep -x -F -f <(printf '%s\n' "${OUR_CODES[@]}") || true
+}
 
 NAME=$(wxi_value "$WXI" ProductName)
 PUBLISHER=$(wxi_value "$WXI" Publisher)
@@ -156,7 +162,7 @@ check_installed() {
            ProductIcon)
   [[ -n $icon ]] || fail "no ProductIcon for $code"
   cmp -s "$("$WINE64" winepath -u "$icon" 2>/dev/null)" "$ICON" || fail "entry's icon $icon"
-  [[ $(listed_codes) == "$code" ]] || fail "installed programs: $(listed_codes | tr '\n' ' ')"
+  [[ $(our_listed_codes) == "$code" ]] || fail "installed programs: $(our_listed_codes | tr '\n' ' ')"
   say "  $INSTALLDIR: $(find "$INSTALLDIR" -type f | wc -l) files as staged," \
       "$(du -sk "$INSTALLDIR" | cut -f1) KiB"
   say "  shortcut: ${SHORTCUT#"$WINEPREFIX"/}"
@@ -169,7 +175,7 @@ check_removed() {
   [[ ! -e $SHORTCUT ]] || fail "the shortcut is still there"
   ! arp_entry "$1" || fail "the entry of $1 is still there ($ARP_ROOT)"
   ! reg_key 'HKEY_CURRENT_USER\Software\uk-lemma' >/dev/null || fail "HKCU\\Software\\uk-lemma left"
-  [[ -z $(listed_codes) ]] || fail "still listed as installed: $(listed_codes)"
+  [[ -z $(our_listed_codes) ]] || fail "still listed as installed: $(our_listed_codes)"
 }
 
 # window_size TITLE-PART: the window's size in pixels, e.g. 1100x600.
@@ -211,6 +217,7 @@ main() {
   old_code=$(product_code "$OLD_MSI")
   same_code=$(product_code "$SAME_MSI")
   loop_code=$(product_code "$LOOPBACK_MSI")
+  OUR_CODES=("$code" "$old_code" "$same_code" "$loop_code")
 
   step "installing ${OLD_MSI##*/}"
   msiexec /i "$OLD_MSI" old-install.log
