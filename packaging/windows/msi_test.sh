@@ -106,9 +106,9 @@ squished() {
 uninstall_key() {
   printf '%s\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\%s' "$1" "$2"
 }
-# arp_entry CODE: the installed-programs entry of CODE, wherever Windows put
-# it (per-user MSIs: HKCU on Windows; Wine writes HKLM); sets ARP and
-# ARP_ROOT, fails when there is none.
+# arp_entry CODE: the installed-programs entry of CODE, under HKCU or HKLM,
+# wherever Windows Installer put it (Wine 8 writes HKLM, for a per-user
+# install too); sets ARP and ARP_ROOT, fails when there is none.
 arp_entry() {
   local root
   for root in HKEY_CURRENT_USER HKEY_LOCAL_MACHINE; do
