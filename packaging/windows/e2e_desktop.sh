@@ -44,7 +44,10 @@ printf 'кота' | xclip -selection clipboard -i -quiet >/dev/null 2>&1 &
 pids+=($!)
 sleep 0.5
 # The input field starts with the focus; a click on it makes sure of that.
-xdotool mousemove --window "$win" 250 45 click 1
+# Its place, (250, 45) in the 1100 x 600 window, in proportion to the
+# window's size in pixels, which grows with the display's DPI.
+eval "$(xdotool getwindowgeometry --shell "$win")"
+xdotool mousemove --window "$win" $((WIDTH * 250 / 1100)) $((HEIGHT * 45 / 600)) click 1
 sleep 0.3
 xdotool key ctrl+a ctrl+v
 sleep 0.3
