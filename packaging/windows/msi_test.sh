@@ -58,12 +58,14 @@ winpath() {
   printf 'Z:%s' "$1" | tr / '\\'
 }
 
-# msiexec /i|/x MSI LOG: silently, as msiexec /qn does for an administrator
-# rolling it out or a user who asks for no questions.
+# msiexec /i|/x MSI|{CODE} LOG: silently, as msiexec /qn does for an
+# administrator rolling it out or a user who asks for no questions. An
+# uninstall by product code, as the installed-programs entry does it, uses
+# the package Windows Installer kept, not the downloaded file.
 msiexec() {
-  local rc=0
-  "$WINE64" msiexec "$1" "$(winpath "$2")" /qn /l*v "$(winpath "$DIR/$3")" >/dev/null 2>&1 \
-    || rc=$?
+  local rc=0 what=$2
+  [[ $what == "{"* ]] || what=$(winpath "$what")
+  "$WINE64" msiexec "$1" "$what" /qn /l*v "$(winpath "$DIR/$3")" >/dev/null 2>&1 || rc=$?
   ((rc == 0)) || fail "msiexec $1 ${2##*/} ended with $rc (log: $DIR/$3)"
 }
 
@@ -250,14 +252,17 @@ main() {
   say "  window «$(xdotool getwindowname "$(xdotool search --onlyvisible --name slovnyk.ua | head -1)")»"
   end_wine
   wait || true
-  # Qt sets per-monitor DPI awareness (v2) itself and warns when it finds it
-  # already set otherwise; the manifest declares the same.
-  if grep -i 'dpi' start.log >&2; then
-    fail "Qt said something about DPI awareness (start.log)"
+  # Qt sets per-monitor DPI awareness (v2) itself, and warns that setting it
+  # failed when the manifest has declared another; this one declares the same.
+  # What else Qt says about DPI is shown (Wine 8 has no v2 awareness, which
+  # Qt may mention).
+  if grep -i -E 'dpiawareness[a-z]*\(.*failed' start.log >&2; then
+    fail "Qt could not set its DPI awareness (start.log)"
   fi
+  grep -i 'dpi' start.log | sed 's/^/  Qt: /' >&2 || true
 
-  step "uninstalling"
-  msiexec /x "$SAME_MSI" uninstall.log
+  step "uninstalling it by its product code, as its entry does"
+  msiexec /x "$same_code" uninstall.log
   check_removed "$same_code"
 
   step "installing ${LOOPBACK_MSI##*/} (the build for the fake dictionary)"
@@ -274,8 +279,8 @@ main() {
   lookup 144
   # 1100 x 600 device-independent pixels, at 150 %.
   [[ $WINDOW_SIZE == 1650x900 ]] || fail "the window is $WINDOW_SIZE pixels at 144 dpi, not 1650x900"
-  step "uninstalling"
-  msiexec /x "$LOOPBACK_MSI" loopback-uninstall.log
+  step "uninstalling it by its product code"
+  msiexec /x "$loop_code" loopback-uninstall.log
   check_removed "$loop_code"
 
   # Nothing of it anywhere: no file the prefix did not have before, no
