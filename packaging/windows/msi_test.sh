@@ -27,6 +27,7 @@ set -euo pipefail
 : "${OLD_VERSION:?}" "${SAME_MSI:?}" "${LOOPBACK_MSI:?}" "${LOOPBACK_STAGE:?}" "${E2E:?}"
 : "${SERVER:?}" "${PORT:?}" "${FONTS_REG:?}"
 HERE=$(cd "$(dirname "$0")" && pwd)
+[[ -f $FONTS_REG ]] || { printf 'install test: no %s\n' "$FONTS_REG" >&2; exit 1; }
 
 WINE64=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver
