@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "ascii.h"
 #include "build_settings.h"
 #include "utf8.h"
 
@@ -89,14 +90,6 @@ void report_failure(const Failure& failure, CURLcode* code) {
     // network failure, and a batch run may keep the process busy for a long
     // time after it.
     std::cout << "HTTP error: " << one_line_description(failure.description) << std::endl;
-}
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool iequals(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return ascii_lower(x) == ascii_lower(y);
-           });
 }
 
 std::string_view trim_ows(std::string_view s) {

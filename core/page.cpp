@@ -15,6 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "ascii.h"
 #include "page.h"
 #include "query_word.h"
 #include "utf8.h"
@@ -22,14 +23,6 @@
 namespace lemma {
 
 namespace {
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool iequals(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return ascii_lower(x) == ascii_lower(y);
-           });
-}
 
 std::size_t ifind(std::string_view haystack, std::string_view needle, std::size_t from = 0) {
     const auto it = std::search(haystack.begin() + static_cast<std::ptrdiff_t>(from),
