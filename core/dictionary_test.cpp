@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "curl_global.h"
@@ -461,7 +462,20 @@ struct RawCase {
     const char* tag;
     RawTlsServer::Script script;
     std::optional<LemmaList> expected;  // nothing: a failed request
+    // With libcurl's Schannel backend (the Windows build) the case is a failed
+    // request instead; each such case says why.
+    bool fails_with_schannel = false;
 };
+
+RawCase fails_with_schannel(RawCase c) {
+    c.fails_with_schannel = true;
+    return c;
+}
+
+bool tls_is_schannel() {
+    const char* backend = curl_version_info(CURLVERSION_NOW)->ssl_version;
+    return backend != nullptr && std::string_view(backend).starts_with("Schannel");
+}
 
 void PrintTo(const RawCase& c, std::ostream* os) { *os << c.tag; }
 
@@ -471,7 +485,7 @@ TEST_P(RawAnswer, is_read_or_one_failure_line) {
     RawTlsServer server(GetParam().script);
     server.start();
     const auto outcome = lookup("кота", target_for(server.base_url()));
-    if (GetParam().expected) {
+    if (GetParam().expected && !(GetParam().fails_with_schannel && tls_is_schannel())) {
         EXPECT_EQ(outcome.lemmas, *GetParam().expected);
         EXPECT_TRUE(outcome.lines.empty()) << ::testing::PrintToString(outcome.lines);
     } else {
@@ -500,7 +514,12 @@ INSTANTIATE_TEST_SUITE_P(
         sends("cut_after_one_field", "HTTP/1.1 200 OK\r\n" + UTF8_TYPE, std::nullopt),
         sends("cut_inside_a_field", "HTTP/1.1 200 OK\r\nContent-Ty", std::nullopt),
         // A complete header section and no body is an empty page, not a failure.
-        sends("complete_section_then_close", answer("200 OK", UTF8_TYPE, ""), LemmaList{}),
+        // Schannel (as Wine has it, at least) takes the end of a body that runs
+        // to the end of the connection for a connection cut without
+        // close_notify, though the server sends one: one failure line, which
+        // keeps the contract as well.
+        fails_with_schannel(sends("complete_section_then_close", answer("200 OK", UTF8_TYPE, ""),
+                                  LemmaList{})),
         sends("conflicting_content_length_fields",
               answer("200 OK", UTF8_TYPE + length_of(PAGE) + "Content-Length: 5\r\n", PAGE),
               std::nullopt),
@@ -541,25 +560,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The read limit restarts on every byte from the server, whatever libcurl does
 // with it; none of these is ever silent for the 1 s limit, all take longer.
+// libcurl shows each TLS record as it arrives with its OpenSSL backend only:
+// with Schannel the limit restarts on each complete header line and on body
+// bytes, so a header line or a redirect's body dripped over more than the
+// limit times out there. Slower than promised, never a hang.
 INSTANTIATE_TEST_SUITE_P(
     ReadLimit, RawAnswer,
     ::testing::Values(
-        RawCase{"header_line_one_byte_at_a_time",
-                [](RawConnection& c) {
-                    c.send("HTTP/1.1 200 OK\r\n") && c.pause(GAP) && c.drip("X-Slow: 1\r\n", GAP) &&
-                        c.pause(GAP) && c.send(UTF8_TYPE + length_of(PAGE) + "\r\n" + PAGE);
-                },
-                LemmaList{"кіт"}},
+        fails_with_schannel(RawCase{"header_line_one_byte_at_a_time",
+                                    [](RawConnection& c) {
+                                        c.send("HTTP/1.1 200 OK\r\n") && c.pause(GAP) &&
+                                            c.drip("X-Slow: 1\r\n", GAP) && c.pause(GAP) &&
+                                            c.send(UTF8_TYPE + length_of(PAGE) + "\r\n" + PAGE);
+                                    },
+                                    LemmaList{"кіт"}}),
         // libcurl reads a redirect's body to keep the connection, but hands
         // none of it to the program.
-        RawCase{"redirect_body_a_byte_at_a_time",
-                [](RawConnection& c) {
-                    c.send(answer("301 Moved Permanently",
-                                  "Location: /index.php?swrd=x\r\nContent-Length: 8\r\n", "")) &&
-                        c.pause(GAP) && c.drip("01234567", GAP) && c.next_request() &&
-                        c.send(answer("200 OK", UTF8_TYPE + length_of(PAGE), PAGE));
-                },
-                LemmaList{"кіт"}},
+        fails_with_schannel(RawCase{
+            "redirect_body_a_byte_at_a_time",
+            [](RawConnection& c) {
+                c.send(answer("301 Moved Permanently",
+                              "Location: /index.php?swrd=x\r\nContent-Length: 8\r\n", "")) &&
+                    c.pause(GAP) && c.drip("01234567", GAP) && c.next_request() &&
+                    c.send(answer("200 OK", UTF8_TYPE + length_of(PAGE), PAGE));
+            },
+            LemmaList{"кіт"}}),
         RawCase{"chunk_extension_one_byte_at_a_time",
                 [](RawConnection& c) {
                     c.send(answer("200 OK", UTF8_TYPE + CHUNKED, "") + hex(PAGE.size())) &&
