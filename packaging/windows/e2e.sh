@@ -13,7 +13,10 @@
 
 E2E_PORT=18543   # not the native end-to-end test's port: both may run at once
 
-run_e2e() {
+# build_e2e: the native fake dictionary, the test certificates and the
+# program built for the fake dictionary, staged in $OUT/e2e/program as the
+# zip's is; the words the fake dictionary knows in $OUT/e2e/words.tsv.
+build_e2e() {
   local dir=$OUT/e2e native=$OUT/native
   mkdir -p "$dir"
   say "end to end: the native fake dictionary on localhost:$E2E_PORT"
@@ -32,6 +35,11 @@ run_e2e() {
     || { tail -20 "$dir/build.log"; die "build of the end-to-end program failed"; }
   stage_program "$OUT/e2e-build/app/uk-lemma.exe" "$dir/program"
   printf 'кота\tКІТ\nмила\tМИТИ\tМИЛО\tМИЛИЙ\n' >"$dir/words.tsv"
+}
+
+run_e2e() {
+  local dir=$OUT/e2e native=$OUT/native
+  build_e2e
 
   # Wine draws on the display its first program of a session found: a server
   # the tests started without one would leave the window nowhere to go.

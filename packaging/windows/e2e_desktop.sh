@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Inside Xvfb (run by e2e.sh): the native fake dictionary, the Windows program
 # under Wine, one lookup of «кота», a check of what the window shows, and a
-# screenshot. DIR, SERVER, PORT and WINE come from e2e.sh.
+# screenshot. DIR, SERVER, PORT and WINE come from e2e.sh, and SHORTCUT, when
+# set, from msi_test.sh.
 set -euo pipefail
 cd "$DIR"
 pids=()
@@ -26,7 +27,13 @@ for _ in $(seq 100); do
 done
 grep -q "^PORT $PORT\$" server.out || fail "the fake dictionary did not start on $PORT"
 
-(cd program && exec "$WINE" uk-lemma.exe) >program.out 2>program.log &
+if [[ -n ${SHORTCUT:-} ]]; then
+  # An installed program, started as from the Start menu: through its
+  # shortcut (a Unix path), by Windows' own shell.
+  "$WINE" start /wait /unix "$SHORTCUT" >program.out 2>program.log &
+else
+  (cd program && exec "$WINE" uk-lemma.exe) >program.out 2>program.log &
+fi
 pids+=($!)
 win=$(timeout 60 xdotool search --sync --onlyvisible --name "localhost:$PORT" | head -1) \
   || fail "no window within 60 s"
@@ -37,7 +44,10 @@ printf 'кота' | xclip -selection clipboard -i -quiet >/dev/null 2>&1 &
 pids+=($!)
 sleep 0.5
 # The input field starts with the focus; a click on it makes sure of that.
-xdotool mousemove --window "$win" 250 45 click 1
+# Its place, (250, 45) in the 1100 x 600 window, in proportion to the
+# window's size in pixels, which grows with the display's DPI.
+eval "$(xdotool getwindowgeometry --shell "$win")"
+xdotool mousemove --window "$win" $((WIDTH * 250 / 1100)) $((HEIGHT * 45 / 600)) click 1
 sleep 0.3
 xdotool key ctrl+a ctrl+v
 sleep 0.3
