@@ -409,11 +409,14 @@ void BatchTest::save_dialog_is_left_to_the_platform_and_persists_nothing() {
     QVERIFY(!answer.widget_dialog_forced);
     // What Qt's dialog remembers went to this run's folder, not the user's settings.
     QVERIFY2(!QFileInfo::exists(qt_project), qPrintable(qt_project));
-    QVERIFY(qt_settings != nullptr && !qt_settings->folder().isEmpty());
+    QVERIFY(qt_settings != nullptr);
 #if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)
     // Where Qt's settings are files; Windows and macOS keep them in the
-    // registry and the preferences, which no folder redirects.
+    // registry and the preferences, which no folder redirects, so none is made.
+    QVERIFY(!qt_settings->folder().isEmpty());
     QVERIFY(QFileInfo::exists(QDir(qt_settings->folder()).filePath(u("QtProject.conf"))));
+#else
+    QVERIFY(qt_settings->folder().isEmpty());
 #endif
 }
 

@@ -30,12 +30,15 @@ QTranslator* install_qt_translations(QCoreApplication& app, const QStringList& f
 }
 
 TransientQtSettings::TransientQtSettings() {
-    if (folder_.isValid())
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder_.path());
+#if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)
+    folder_.emplace();
+    if (folder_->isValid())
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder_->path());
+#endif
 }
 
 QString TransientQtSettings::folder() const {
-    return folder_.isValid() ? folder_.path() : QString();
+    return folder_ && folder_->isValid() ? folder_->path() : QString();
 }
 
 }  // namespace lemma

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <QTemporaryDir>
+#include <optional>
 
 class QCoreApplication;
 class QTranslator;
@@ -28,19 +29,21 @@ QTranslator* install_qt_translations(QCoreApplication& app,
 /// closes) goes to a folder of this run, removed with it: the program keeps no
 /// state between runs. Qt redirects only its file-based settings this way,
 /// which are the native ones on Linux and the other Unix desktops; on macOS and
-/// Windows Qt keeps them in the platform's preferences, out of the program's reach.
+/// Windows Qt keeps them in the platform's preferences, out of the program's
+/// reach, so no folder is made there: it would redirect nothing, and one left
+/// by a run that was ended by force would stay in the user's temporary folder.
 class TransientQtSettings {
 public:
     TransientQtSettings();
     TransientQtSettings(const TransientQtSettings&) = delete;
     TransientQtSettings& operator=(const TransientQtSettings&) = delete;
 
-    /// The folder Qt's settings go to; empty if none could be made (then Qt's
-    /// default place stays in use).
+    /// The folder Qt's settings go to; empty on macOS and Windows, and if none
+    /// could be made (then Qt's default place stays in use).
     QString folder() const;
 
 private:
-    QTemporaryDir folder_;
+    std::optional<QTemporaryDir> folder_;
 };
 
 }  // namespace lemma

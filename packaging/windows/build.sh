@@ -427,9 +427,10 @@ build_zlib() {
 }
 
 # HTTPS through Windows' own TLS (Schannel) and certificate store, and gzip
-# transfer decoding with this zlib; nothing else.
+# transfer decoding with this zlib; nothing else: no protocol but HTTP(S)
+# (curl's own HTTP_ONLY, a fifth of the DLL).
 opts_curl() {
-  printf '%s\n' -DBUILD_SHARED_LIBS=ON -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF \
+  printf '%s\n' -DBUILD_SHARED_LIBS=ON -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DHTTP_ONLY=ON \
     -DENABLE_CURL_MANUAL=OFF -DBUILD_LIBCURL_DOCS=OFF -DBUILD_MISC_DOCS=OFF \
     -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF \
     -DCURL_ZLIB=ON -DZLIB_INCLUDE_DIR="$PREFIX/include" \
@@ -720,7 +721,8 @@ stage_program() {
   while read -r f; do
     cp "$f" "$dir/"
   done < <(imported_dlls "$dir/uk-lemma.exe" "${plugins[@]}")
-  find "$dir" \( -name '*.exe' -o -name '*.dll' \) -exec "$TRIPLE-strip" --strip-unneeded {} +
+  # Every symbol: a DLL's exports are in its export table, which stays.
+  find "$dir" \( -name '*.exe' -o -name '*.dll' \) -exec "$TRIPLE-strip" --strip-all {} +
   # A console program would open a console window beside the window.
   subsystem=$($TRIPLE-objdump -p "$dir/uk-lemma.exe" | sed -n 's/^Subsystem[[:space:]]*//p')
   [[ $subsystem == *"(Windows GUI)" ]] \

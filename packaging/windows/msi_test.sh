@@ -291,12 +291,17 @@ main() {
   comm -13 "$DIR/before.files" "$DIR/after.files" >"$DIR/new.files"
   # What Windows keeps: Windows Installer's own folders (the cached installers
   # and the per-user cache of product icons), which a fresh prefix has not
-  # made yet, left empty.
+  # made yet, left empty; and the certificate URL cache Windows' certificate
+  # engine makes at its first HTTPS connection (the lookups'), left without a
+  # file.
   local p left=()
   while read -r p; do
     if [[ $p =~ ^drive_c/(windows/Installer|users/[^/]+/AppData/Roaming/Microsoft/Installer)$ \
           && -d $WINEPREFIX/$p && -z $(ls -A "$WINEPREFIX/$p") ]]; then
       say "  kept by Windows Installer, empty: C:/${p#drive_c/}"
+    elif [[ $p =~ ^drive_c/users/[^/]+/AppData/LocalLow/Microsoft(/CryptnetUrlCache(/[A-Za-z]+)?)?$ \
+            && -d $WINEPREFIX/$p && -z $(find "$WINEPREFIX/$p" -type f) ]]; then
+      say "  kept by Windows' certificate engine, without a file: C:/${p#drive_c/}"
     else
       left+=("$p")
     fi
