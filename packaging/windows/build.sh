@@ -45,7 +45,7 @@ TOOLCHAIN=$HERE/toolchain-mingw64.cmake
 PACKAGES=(
   # the cross build, and Wine to run what it makes
   g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine ninja-build cmake make
-  dpkg-dev patch debian-archive-keyring zip unzip python3
+  dpkg-dev patch debian-archive-keyring zip unzip python3 python3-fonttools
   # Qt's host tools, built from the same source as Qt for Windows
   g++
   # the native fake dictionary and test certificates for the end-to-end run
@@ -606,28 +606,58 @@ trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
+# The fonts the window asks for, under their Windows names: "Meiryo UI"
+# (regular and bold) is Noto Sans CJK JP, and "Segoe UI Symbol" (the last font
+# Qt falls back to on Windows, where it holds ↩ and ⌘) is DejaVu Sans, which
+# has both. Qt 6.8 finds fonts on Windows through DirectWrite, which knows a
+# font by the family name inside its file and does not read GDI's
+# replacement table, so these are copies with only their names changed
+# (font_renamed.py, with Debian's fontTools, hence /usr/bin/python3 whatever
+# python3 comes first on the path), installed as Windows installs its own:
+# into C:\windows\Fonts, each named in the registry (fonts.reg).
+WINE_FONTS=$OUT/wine-fonts
+WINE_FONT_FILES=(
+  "meiryoui.otf|/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc|0|Meiryo UI|Meiryo UI (TrueType)"
+  "meiryouib.otf|/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc|0|Meiryo UI|Meiryo UI Bold (TrueType)"
+  "seguisym.ttf|/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf|0|Segoe UI Symbol|Segoe UI Symbol (TrueType)"
+)
+wine_fonts_key() {
+  {
+    dpkg-query -W -f='${Version}\n' fonts-noto-cjk fonts-dejavu-core python3-fonttools
+    printf '%s\n' "${WINE_FONT_FILES[@]}"
+    sed -n '/^import/,$p' "$HERE/font_renamed.py"
+  } | sha256sum | cut -d' ' -f1
+}
+make_wine_fonts() {
+  local key entry file src index family entry_name
+  key=$(wine_fonts_key)
+  [[ -f $WINE_FONTS/key && $(<"$WINE_FONTS/key") == "$key" ]] && return 0
+  say "the Wine prefix's fonts, in $WINE_FONTS"
+  rm -rf "$WINE_FONTS"
+  mkdir -p "$WINE_FONTS"
+  {
+    printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts]\n'
+    for entry in "${WINE_FONT_FILES[@]}"; do
+      IFS='|' read -r file src index family entry_name <<<"$entry"
+      /usr/bin/python3 "$HERE/font_renamed.py" "$src" "$index" "$family" "$WINE_FONTS/$file" \
+        || die "could not write $WINE_FONTS/$file"
+      printf '"%s"="%s"\n' "$entry_name" "$file"
+    done
+  } >"$WINE_FONTS/fonts.reg"
+  printf '%s\n' "$key" >"$WINE_FONTS/key"
+}
+
 # The Wine prefix the tests and the end-to-end run use, one per checkout (in
 # its build folder), so ending its server at the end of a run never touches
-# another checkout's run. The fonts the window asks for are made known to
-# Wine: "Meiryo UI" is drawn with Noto Sans CJK JP, and "Segoe UI Symbol"
-# (the last font Qt falls back to on Windows, where it holds ↩ and ⌘) with
-# DejaVu Sans, which has both.
+# another checkout's run; with the fonts above.
 prepare_wine_prefix() {
-  local reg=$OUT/wine-fonts.reg stamp=$WINEPREFIX/.uk-lemma-fonts key
-  mkdir -p "$OUT"
-  cat >"$reg" <<'EOF'
-REGEDIT4
-
-[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
-"Meiryo UI"="Noto Sans CJK JP"
-"Segoe UI Symbol"="DejaVu Sans"
-EOF
-  key=$(sha256sum "$reg" | cut -d' ' -f1)
+  local stamp=$WINEPREFIX/.uk-lemma-fonts key
+  make_wine_fonts
+  key=$(<"$WINE_FONTS/key")
   [[ -f $stamp && $(<"$stamp") == "$key" && -d $WINEPREFIX/drive_c ]] && return 0
   say "making the Wine prefix $WINEPREFIX"
   /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
-  # shellcheck disable=SC1003  # a backslash, for Windows paths
-  /usr/lib/wine/wine64 regedit "Z:$(printf '%s' "$reg" | tr / '\\')" >/dev/null 2>&1
+  install_wine_fonts /usr/lib/wine/wine64 "$WINE_FONTS"
   /usr/lib/wine/wineserver -w
   printf '%s\n' "$key" >"$stamp"
 }
@@ -745,6 +775,8 @@ make_zip() {
 . "$HERE/e2e.sh"
 # shellcheck source=msi.sh
 . "$HERE/msi.sh"
+# shellcheck source=wine_fonts.sh
+. "$HERE/wine_fonts.sh"
 
 # ---------------------------------------------------------------- main
 

@@ -184,7 +184,7 @@ run_msi_test() {
     VERSION=$version OLD_MSI=$dir/uk-lemma-0.9.0-win64.msi OLD_STAGE=$dir/old-stage \
     OLD_VERSION=0.9.0 SAME_MSI=$dir/$name-rebuild.msi LOOPBACK_MSI=$dir/$name-loopback.msi \
     LOOPBACK_STAGE=$OUT/e2e/program E2E=$OUT/e2e SERVER=$OUT/native/testsupport/fake_dictionary_server \
-    PORT=$E2E_PORT FONTS_REG=$OUT/wine-fonts.reg \
+    PORT=$E2E_PORT FONTS_DIR=$WINE_FONTS \
     xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp" bash "$HERE/msi_test.sh" || rc=$?
   if ((rc == 0)); then
     say "installer test: passed; screenshots $dir/lookup-96dpi/screenshot.png," \

@@ -20,14 +20,15 @@
 # From msi.sh: DIR (this test's folder), WXI (the product texts), MSI,
 # STAGE and VERSION; OLD_MSI, OLD_STAGE and OLD_VERSION; SAME_MSI;
 # LOOPBACK_MSI and LOOPBACK_STAGE; E2E (certificates and words of the fake
-# dictionary), SERVER, PORT; FONTS_REG (the fonts Wine draws the window with).
+# dictionary), SERVER, PORT; FONTS_DIR (the fonts Wine draws the window with,
+# made by build.sh).
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
 : "${DIR:?}" "${WXI:?}" "${MSI:?}" "${STAGE:?}" "${VERSION:?}" "${OLD_MSI:?}" "${OLD_STAGE:?}"
 : "${OLD_VERSION:?}" "${SAME_MSI:?}" "${LOOPBACK_MSI:?}" "${LOOPBACK_STAGE:?}" "${E2E:?}"
-: "${SERVER:?}" "${PORT:?}" "${FONTS_REG:?}"
+: "${SERVER:?}" "${PORT:?}" "${FONTS_DIR:?}"
 HERE=$(cd "$(dirname "$0")" && pwd)
-[[ -f $FONTS_REG ]] || { printf 'install test: no %s\n' "$FONTS_REG" >&2; exit 1; }
+[[ -f $FONTS_DIR/fonts.reg ]] || { printf 'install test: no %s\n' "$FONTS_DIR/fonts.reg" >&2; exit 1; }
 
 WINE64=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver
@@ -53,6 +54,8 @@ trap end_wine EXIT
 
 # shellcheck source=msi.sh
 . "$HERE/msi.sh"
+# shellcheck source=wine_fonts.sh
+. "$HERE/wine_fonts.sh"
 
 winpath() {
   # shellcheck disable=SC1003  # a backslash, for Windows paths
@@ -209,7 +212,7 @@ main() {
   rm -rf "$WINEPREFIX"
   step "a fresh Wine prefix"
   "$WINE64" wineboot -i >/dev/null 2>&1
-  "$WINE64" regedit "$(winpath "$FONTS_REG")" >/dev/null 2>&1
+  install_wine_fonts "$WINE64" "$FONTS_DIR"
   end_wine
   (cd "$WINEPREFIX" && find drive_c | sort) >"$DIR/before.files"
   INSTALLDIR=$(win_folder LOCALAPPDATA)/Programs/uk-lemma
