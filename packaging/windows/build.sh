@@ -317,19 +317,13 @@ uia_headers_version() {
     | awk '/^Version:/ {print $2}' | sort -V -r | head -1
 }
 build_uia_headers() {
-  local dir=$CACHE/mingw-uia deb h
-  # Here, not only in uia_headers_version: that runs in a subshell.
-  apt_update_once trixie-binary
-  rm -rf "$dir"
-  mkdir -p "$dir/x" "$UIA_INCLUDE"
-  (cd "$dir" && apt-get -qq "${APT_OPTS[@]}" download "mingw-w64-common=$1") \
-    || die "could not fetch mingw-w64-common $1"
-  deb=("$dir"/*.deb)
-  dpkg-deb -x "${deb[0]}" "$dir/x"
+  local dir=$CACHE/mingw-uia h
+  unpack_binary_package mingw-w64-common "$1" "$dir"
+  mkdir -p "$UIA_INCLUDE"
   for h in "${UIA_HEADERS[@]}"; do
     install -m 644 "$dir/x/usr/share/mingw-w64/include/$h" "$UIA_INCLUDE/"
   done
-  rm -rf "$dir/x" "${deb[@]}"
+  rm -rf "$dir/x"
 }
 
 # data_step NAME VERSION-FUNCTION BUILD-FUNCTION: a step made of one binary
@@ -487,15 +481,9 @@ build_httplib() {
 # private apt and unpacked without installing it: it is data, the same on
 # every platform.
 build_translations() {
-  local dir=$CACHE/translations-deb deb
-  # Here, not only in translations_version: that runs in a subshell.
-  apt_update_once trixie-binary
-  rm -rf "$dir"
-  mkdir -p "$dir/x" "$PREFIX/translations"
-  (cd "$dir" && apt-get -qq "${APT_OPTS[@]}" download "qt6-translations-l10n=$1") \
-    || die "could not fetch qt6-translations-l10n $1"
-  deb=("$dir"/*.deb)
-  dpkg-deb -x "${deb[0]}" "$dir/x"
+  local dir=$CACHE/translations-deb
+  unpack_binary_package qt6-translations-l10n "$1" "$dir"
+  mkdir -p "$PREFIX/translations"
   install -m 644 "$dir/x/usr/share/qt6/translations/qtbase_ja.qm" "$PREFIX/translations/"
 }
 # Its version: trixie's binary package of the same upstream version as Qt.
@@ -503,6 +491,22 @@ translations_version() {
   apt_update_once trixie-binary
   apt-cache "${APT_OPTS[@]}" show qt6-translations-l10n 2>/dev/null \
     | awk '/^Version:/ {print $2}' | sort -V -r | head -1
+}
+
+# unpack_binary_package PACKAGE VERSION DIR: trixie's binary package, fetched
+# with the private apt and unpacked without installing it into DIR/x (DIR made
+# afresh).
+unpack_binary_package() {
+  local pkg=$1 ver=$2 dir=$3 deb
+  # Here, not only where the version was looked up: that runs in a subshell.
+  apt_update_once trixie-binary
+  rm -rf "$dir"
+  mkdir -p "$dir/x"
+  (cd "$dir" && apt-get -qq "${APT_OPTS[@]}" download "$pkg=$ver") \
+    || die "could not fetch $pkg $ver"
+  deb=("$dir"/*.deb)
+  dpkg-deb -x "${deb[0]}" "$dir/x"
+  rm -f "${deb[@]}"
 }
 
 # lib NAME SOURCE-PACKAGE SUITE TOOLCHAIN [DEPENDENCY...]: fetch, then build
