@@ -311,11 +311,6 @@ build_qtbase() {
 # mirror here lacks the source package of Debian 13's mingw-w64.
 UIA_INCLUDE=$CACHE/mingw-uia/include
 UIA_HEADERS=(uiautomation.h uiautomationclient.h uiautomationcore.h uiautomationcoreapi.h)
-uia_headers_version() {
-  apt_update_once trixie-binary
-  apt-cache "${APT_OPTS[@]}" show mingw-w64-common 2>/dev/null \
-    | awk '/^Version:/ {print $2}' | sort -V -r | head -1
-}
 build_uia_headers() {
   local dir=$CACHE/mingw-uia h
   unpack_binary_package mingw-w64-common "$1" "$dir"
@@ -326,12 +321,15 @@ build_uia_headers() {
   rm -rf "$dir/x"
 }
 
-# data_step NAME VERSION-FUNCTION BUILD-FUNCTION: a step made of one binary
-# package's data, keyed by the package's version.
+# data_step NAME PACKAGE BUILD-FUNCTION: a step made of the data of one of
+# trixie's binary packages, keyed by the package's newest version there, which
+# BUILD-FUNCTION is given (and unpack_binary_package the apt state for).
 data_step() {
-  local name=$1 ver key
-  ver=$("$2")
-  [[ -n $ver ]] || die "$name: no package version in trixie"
+  local name=$1 pkg=$2 ver key
+  apt_update_once trixie-binary
+  ver=$(apt-cache "${APT_OPTS[@]}" show "$pkg" 2>/dev/null \
+          | awk '/^Version:/ {print $2}' | sort -V -r | head -1)
+  [[ -n $ver ]] || die "$name: no $pkg in trixie"
   key=$(printf '%s %s\n' "$name" "$ver" | sha256sum | cut -d' ' -f1)
   if built "$name" "$key"; then
     say "$name $ver: built already"
@@ -486,20 +484,12 @@ build_translations() {
   mkdir -p "$PREFIX/translations"
   install -m 644 "$dir/x/usr/share/qt6/translations/qtbase_ja.qm" "$PREFIX/translations/"
 }
-# Its version: trixie's binary package of the same upstream version as Qt.
-translations_version() {
-  apt_update_once trixie-binary
-  apt-cache "${APT_OPTS[@]}" show qt6-translations-l10n 2>/dev/null \
-    | awk '/^Version:/ {print $2}' | sort -V -r | head -1
-}
 
 # unpack_binary_package PACKAGE VERSION DIR: trixie's binary package, fetched
-# with the private apt and unpacked without installing it into DIR/x (DIR made
-# afresh).
+# with the private apt (as data_step left it) and unpacked without installing
+# it into DIR/x (DIR made afresh).
 unpack_binary_package() {
   local pkg=$1 ver=$2 dir=$3 deb
-  # Here, not only where the version was looked up: that runs in a subshell.
-  apt_update_once trixie-binary
   rm -rf "$dir"
   mkdir -p "$dir/x"
   (cd "$dir" && apt-get -qq "${APT_OPTS[@]}" download "$pkg=$ver") \
@@ -551,9 +541,10 @@ build_libs() {
   lib openssl openssl bookworm toolchain_id
   lib httplib cpp-httplib bookworm toolchain_id
   lib qthost qt6-base trixie host_toolchain_id
-  data_step uiaheaders uia_headers_version build_uia_headers
+  data_step uiaheaders mingw-w64-common build_uia_headers
   lib qtbase qt6-base trixie toolchain_id qthost uiaheaders
-  data_step translations translations_version build_translations
+  # trixie's catalogue is of the same Qt version as its qtbase.
+  data_step translations qt6-translations-l10n build_translations
 }
 
 # ---------------------------------------------------------------- Wine
