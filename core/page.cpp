@@ -19,6 +19,7 @@
 #include "page.h"
 #include "query_word.h"
 #include "utf8.h"
+#include "word_form.h"
 
 namespace lemma {
 
@@ -322,81 +323,109 @@ bool has_class_token(const xmlChar** attributes, std::string_view token) {
     return false;
 }
 
+/// The longest stretch of a heading's text that is read at once: room for the
+/// longest headword and as much again of stress marks, look-alikes and marks
+/// around it.
+constexpr std::size_t MAX_STRETCH_BYTES = 2 * MAX_HEADWORD_BYTES;
+
 /// The first word runs of the selected headings, gathered in one pass over the
 /// document's text. A heading's text is every text node below it, each trimmed,
-/// joined with nothing between them, so all open headings read the same text
-/// from the point where each opened: a word character starts the run of every
-/// heading still waiting for one, and a non-word character (or the heading's
-/// end) ends every run in progress. Each piece of text is looked at once,
-/// however deeply headings nest, and only while some heading still needs it.
+/// joined with nothing between them; its run is the first word run of that
+/// text read as read_word_forms reads it. Characters that take no part in a
+/// word form split the text into stretches that read the same on their own,
+/// so a heading's run is the first that one of its stretches gives. All open
+/// headings read the same stretch, each from where it opened, and only while
+/// some heading still waits for its run. A stretch is read once for each
+/// heading that finds its run in it, and at most once more: an inner heading's
+/// part of a stretch is the end of an outer one's, so where the outer heading
+/// finds no run, no inner one does.
 class HeadingRuns {
 public:
     explicit HeadingRuns(PageReadCost& cost) : cost_(cost) {}
 
     void open_heading() {
-        open_.push_back({runs_.size(), 0});
+        open_.push_back({runs_.size(), stretch_.size(), stretch_id_});
         runs_.emplace_back();
     }
 
     void close_heading() {
-        const std::size_t top = open_.size() - 1;
-        if (top >= first_active_ && top < first_waiting_) finish(open_[top]);
+        // The heading's text ends here, though the stretch may go on for the
+        // headings around it.
+        if (open_.size() - 1 >= first_waiting_) read(open_.back());
         open_.pop_back();
         first_waiting_ = std::min(first_waiting_, open_.size());
-        first_active_ = std::min(first_active_, open_.size());
-        if (first_active_ == first_waiting_) run_.clear();
+        if (!wants_text()) clear_stretch();
     }
 
     /// Whether some open heading still reads text.
-    [[nodiscard]] bool wants_text() const { return first_active_ < open_.size(); }
+    [[nodiscard]] bool wants_text() const { return first_waiting_ < open_.size(); }
 
     void text(std::string_view piece) {
-        // Headings below first_active_ have their run: nothing to read for them.
         if (!wants_text()) return;
         piece = trim_whitespace(piece);
         cost_.text_bytes += piece.size();
         for (std::size_t pos = 0; pos < piece.size();) {
             const auto step = utf8::next(piece, pos);
-            if (WORD_PAT.matches(step.code_point)) {
-                for (std::size_t i = first_waiting_; i < open_.size(); ++i)
-                    open_[i].start = run_.size();
-                first_waiting_ = open_.size();
-                run_.append(piece.substr(pos, step.next - pos));
-            } else if (first_active_ < first_waiting_) {
-                for (std::size_t i = first_active_; i < first_waiting_; ++i) finish(open_[i]);
-                first_active_ = first_waiting_;
-                run_.clear();
-                if (first_active_ == open_.size()) return;
+            if (is_word_form_char(step.code_point)) {
+                if (stretch_.size() + (step.next - pos) <= MAX_STRETCH_BYTES) {
+                    stretch_.append(piece.substr(pos, step.next - pos));
+                } else {
+                    cut_ = true;
+                }
+            } else if (!stretch_.empty() || cut_) {
+                end_stretch();
+                if (!wants_text()) return;
             }
             pos = step.next;
         }
     }
 
     /// The run of each selected heading in document order; nothing for one
-    /// whose text holds no word character.
+    /// whose text holds no headword.
     std::vector<std::optional<std::string>>& runs() { return runs_; }
 
 private:
     struct Open {
-        std::size_t index;  // into runs_
-        std::size_t start;  // where its run begins in run_, once it has one
+        std::size_t index;    // into runs_
+        std::size_t start;    // where its text begins in the stretch it opened in
+        std::size_t stretch;  // which stretch that was
     };
 
-    void finish(const Open& heading) {
-        // No headword is that long; a page could otherwise make every one of
-        // ~100 nested headings copy megabytes of letters.
-        if (run_.size() - heading.start > MAX_HEADWORD_BYTES) return;
-        runs_[heading.index] = run_.substr(heading.start);
+    /// Reads the heading's part of the stretch; whether it held a run. A run
+    /// longer than a headword, or one that reaches a cut in the stretch,
+    /// skips its heading.
+    bool read(const Open& heading) {
+        const std::size_t start = heading.stretch == stretch_id_ ? heading.start : 0;
+        const std::string_view own = std::string_view(stretch_).substr(start);
+        cost_.text_bytes += own.size();
+        const std::string read = read_word_forms(own);
+        const auto run = WORD_PAT.search(read);
+        if (!run) return false;
+        const bool reaches_cut = cut_ && run->data() + run->size() == read.data() + read.size();
+        if (!reaches_cut && run->size() <= MAX_HEADWORD_BYTES)
+            runs_[heading.index] = std::string(*run);
+        return true;
+    }
+
+    void end_stretch() {
+        while (wants_text() && read(open_[first_waiting_])) ++first_waiting_;
+        clear_stretch();
+    }
+
+    void clear_stretch() {
+        stretch_.clear();
+        cut_ = false;
+        ++stretch_id_;
     }
 
     PageReadCost& cost_;
-    // Open headings, outermost first, in three layers: those whose run has
-    // ended, [first_active_, first_waiting_) whose run is in progress, and
-    // from first_waiting_ those that have not met a word character yet.
+    // Open headings, outermost first: below first_waiting_ those that have
+    // their run (or were skipped), from it those still waiting for one.
     std::vector<Open> open_;
-    std::size_t first_active_ = 0;
     std::size_t first_waiting_ = 0;
-    std::string run_;  // the word characters since the oldest run in progress began
+    std::string stretch_;  // the stretch being read, from where its oldest reader opened
+    bool cut_ = false;     // whether the stretch went on past MAX_STRETCH_BYTES
+    std::size_t stretch_id_ = 0;
     std::vector<std::optional<std::string>> runs_;
 };
 

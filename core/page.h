@@ -31,10 +31,12 @@ struct PageReadCost {
 };
 
 /// The lemmas a result page lists: the first word run of each
-/// <h4 class="... text-uppercase ..."> heading, lowercased, each once, in
-/// document order. `html` is the page as UTF-8 text; any markup is accepted.
-/// A first run longer than MAX_HEADWORD_BYTES is no headword: its heading is
-/// skipped. At most MAX_LEMMAS lemmas come back. The page is read to its end
+/// <h4 class="... text-uppercase ..."> heading's text read as read_word_forms
+/// reads it (word_form.h), lowercased, each once, in document order. `html` is
+/// the page as UTF-8 text; any markup is accepted. A first run longer than
+/// MAX_HEADWORD_BYTES is no headword: its heading is skipped, and so is one
+/// whose first run lies in an unbroken stretch of word-form characters longer
+/// than twice that, past the part that is read. At most MAX_LEMMAS lemmas come back. The page is read to its end
 /// with two exceptions: what follows the point where 256 elements are open is
 /// not read, nor is anything from a start tag that could hold more than 200
 /// distinct attribute names, counted generously (the words of its quoted

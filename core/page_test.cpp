@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         HtmlCase{"ampersand_reference_ends_run", H4("КІТ&amp;ПЕС"), {"кіт"}},
         HtmlCase{"latin_before_the_run", H4("see: кіт"), {"кіт"}},
         HtmlCase{"yo_breaks_the_run", H4("ЁЖ"), {"ж"}},
-        HtmlCase{"stress_mark_breaks_the_run", H4("КІ&#769;Т"), {"кі"}},
+        HtmlCase{"stress_mark_dropped", H4("КІ&#769;Т"), {"кіт"}},
         HtmlCase{"heading_without_word_characters_skipped",
                  H4("123") H4("") H4("&mdash;") H4("Cat") H4("КІТ"),
                  {"кіт"}},

@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "utf8.h"
+#include "word_form.h"
 
 namespace lemma {
 
@@ -43,35 +44,18 @@ std::string_view trim_whitespace(std::string_view text) {
 }
 
 std::string _extract_query_word(std::string_view text) {
-    // One pass: the first word run wins wherever it stands; on the way, remember
-    // the first whitespace-separated piece for text without any run. Whitespace
-    // is never a word character, so trimming first would change nothing here.
-    std::size_t piece_begin = text.size();
-    std::size_t piece_end = text.size();
-    bool piece_closed = false;
-    for (std::size_t pos = 0; pos < text.size();) {
-        const auto step = utf8::next(text, pos);
-        if (WORD_PAT.matches(step.code_point)) {
-            std::size_t end = step.next;
-            while (end < text.size()) {
-                const auto more = utf8::next(text, end);
-                if (!WORD_PAT.matches(more.code_point)) break;
-                end = more.next;
-            }
-            return std::string(text.substr(pos, end - pos));
-        }
-        if (WHITESPACE.contains(step.code_point)) {
-            if (piece_begin != text.size() && !piece_closed) {
-                piece_end = pos;
-                piece_closed = true;
-            }
-        } else if (piece_begin == text.size()) {
-            piece_begin = pos;
-        }
-        pos = step.next;
+    const std::string read = read_word_forms(trim_whitespace(text));
+    const std::string_view trimmed = read;
+    if (const auto run = WORD_PAT.search(trimmed)) return std::string(*run);
+    // No word run: the first whitespace-separated piece. The text is trimmed,
+    // so it starts with the piece.
+    std::size_t end = 0;
+    while (end < trimmed.size()) {
+        const auto step = utf8::next(trimmed, end);
+        if (WHITESPACE.contains(step.code_point)) break;
+        end = step.next;
     }
-    if (piece_begin == text.size()) return {};
-    return utf8::sanitized(text.substr(piece_begin, piece_end - piece_begin));
+    return std::string(trimmed.substr(0, end));
 }
 
 std::vector<std::string> rows_from_multiline(std::string_view text) {

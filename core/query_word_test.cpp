@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ExtractCase{"only_first_run", "кіт, пес", "кіт"},
                       ExtractCase{"ascii_apostrophe_inside_word", "п'ять", "п'ять"},
                       ExtractCase{"modifier_apostrophe_inside_word", "пʼять", "пʼять"},
-                      ExtractCase{"right_quotation_mark_ends_run", "п’ять", "п"},
+                      ExtractCase{"typographic_apostrophe_inside_word", "п’ять", "п'ять"},
                       ExtractCase{"yo_is_not_a_word_letter", "Ёлка", "лка"},
                       ExtractCase{"small_yo_is_not_a_word_letter", "ёлка", "лка"},
                       ExtractCase{"short_u_is_not_a_word_letter", "сўм", "с"},
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ExtractCase{"ideographic_space_splits_fallback", "ab\u3000cd", "ab"},
                       ExtractCase{"word_on_a_later_line", "Hello\nпес кіт", "пес"},
                       ExtractCase{"word_after_blank_lines", "123\n\n\u3000абв", "абв"},
-                      ExtractCase{"latin_lookalike_i_ends_run", "кiт", "к"},  // Latin i
+                      ExtractCase{"latin_lookalike_i_inside_word", "кiт", "кіт"},  // Latin i
                       ExtractCase{"russian_letters_inside_the_blocks", "съешь", "съешь"},
                       ExtractCase{"ukrainian_capitals", "ҐЕДЗЬ ЇЖАК", "ҐЕДЗЬ"},
                       ExtractCase{"ukrainian_small_letters", "ґєїі", "ґєїі"}),
@@ -109,8 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         CharCase{"left_paren_after_apostrophe", 0x0028, false},
         CharCase{"hyphen_minus", 0x002D, true}, CharCase{"comma_before_hyphen", 0x002C, false},
         CharCase{"full_stop_after_hyphen", 0x002E, false}, CharCase{"hyphen_u2010", 0x2010, false},
-        CharCase{"en_dash", 0x2013, false}, CharCase{"minus_sign", 0x2212, false},
-        CharCase{"right_single_quote", 0x2019, false}),
+        CharCase{"en_dash", 0x2013, false}, CharCase{"minus_sign", 0x2212, false}),
     lemma::test::TagName{});
 
 // Whitespace splits the fallback piece; anything else, however blank it looks,

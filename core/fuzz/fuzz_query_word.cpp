@@ -1,13 +1,17 @@
 // Query word extraction on arbitrary bytes: never a crash, never malformed
-// UTF-8 out, never an empty row, and every result free of whitespace.
+// UTF-8 out, never an empty row, every result free of whitespace, and word
+// forms read the same whole as stretch by stretch.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "query_word.h"
 #include "strict_utf8.h"
 #include "utf8.h"
+#include "word_form.h"
 
 namespace {
 
@@ -24,6 +28,15 @@ bool has_whitespace(std::string_view text) {
     return false;
 }
 
+std::vector<std::string_view> runs_of(std::string_view text) {
+    std::vector<std::string_view> runs;
+    while (const auto run = lemma::WORD_PAT.search(text)) {
+        runs.push_back(*run);
+        text.remove_prefix(static_cast<std::size_t>(run->data() + run->size() - text.data()));
+    }
+    return runs;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -32,15 +45,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto word = lemma::_extract_query_word(text);
     check(lemma::test::is_strict_utf8(word));
     check(!has_whitespace(word));
-    // Valid input comes out as a piece of itself, untouched.
-    if (lemma::test::is_strict_utf8(text)) check(text.find(word) != std::string_view::npos);
-    // The first word run anywhere wins; only text without one falls back, and
-    // then the piece holds no word character at all.
-    if (const auto run = lemma::WORD_PAT.search(text)) {
+    // The word is a piece of the text as read: the first word run anywhere
+    // wins; only text without one falls back, and then the piece holds no word
+    // character at all.
+    const std::string read = lemma::read_word_forms(lemma::trim_whitespace(text));
+    check(lemma::test::is_strict_utf8(read));
+    check(read.find(word) != std::string::npos);
+    if (const auto run = lemma::WORD_PAT.search(read)) {
         check(word == *run);
     } else {
         check(!lemma::WORD_PAT.search(word));
     }
+
+    // Characters outside the word-form set separate texts that read on their
+    // own: the runs read stretch by stretch are the runs of the whole.
+    std::string by_stretch;
+    std::string stretch;
+    auto read_stretch = [&] {
+        by_stretch += lemma::read_word_forms(stretch);
+        by_stretch += ' ';
+        stretch.clear();
+    };
+    for (std::size_t pos = 0; pos < text.size();) {
+        const auto step = lemma::utf8::next(text, pos);
+        if (lemma::is_word_form_char(step.code_point)) {
+            stretch.append(text.substr(pos, step.next - pos));
+        } else {
+            read_stretch();
+        }
+        pos = step.next;
+    }
+    read_stretch();
+    check(runs_of(lemma::read_word_forms(text)) == runs_of(by_stretch));
 
     for (const auto& row : lemma::rows_from_multiline(text)) {
         check(!row.empty());
