@@ -338,10 +338,14 @@ constexpr std::size_t MAX_STRETCH_BYTES = 2 * MAX_HEADWORD_BYTES;
 /// some heading still waits for its run. A stretch is read once for each
 /// heading that finds its run in it, and at most once more: an inner heading's
 /// part of a stretch is the end of an outer one's, so where the outer heading
-/// finds no run, no inner one does.
+/// finds no run, no inner one does. Headings nested in each other each read
+/// their own part of a stretch, so a page of deeply nested headings over long
+/// stretches could make reading cost many times its length: past a budget of
+/// text read (twice the page, and some), no more is read.
 class HeadingRuns {
 public:
-    explicit HeadingRuns(PageReadCost& cost) : cost_(cost) {}
+    HeadingRuns(PageReadCost& cost, std::size_t page_bytes)
+        : cost_(cost), budget_(2 * page_bytes + 4 * MAX_STRETCH_BYTES) {}
 
     void open_heading() {
         open_.push_back({runs_.size(), stretch_.size(), stretch_id_});
@@ -358,7 +362,10 @@ public:
     }
 
     /// Whether some open heading still reads text.
-    [[nodiscard]] bool wants_text() const { return first_waiting_ < open_.size(); }
+    [[nodiscard]] bool wants_text() const { return !exhausted() && first_waiting_ < open_.size(); }
+
+    /// Whether the budget of text read is spent: the page is read no further.
+    [[nodiscard]] bool exhausted() const { return budget_ == 0; }
 
     void text(std::string_view piece) {
         if (!wants_text()) return;
@@ -397,6 +404,11 @@ private:
     bool read(const Open& heading) {
         const std::size_t start = heading.stretch == stretch_id_ ? heading.start : 0;
         const std::string_view own = std::string_view(stretch_).substr(start);
+        if (own.size() >= budget_) {
+            budget_ = 0;
+            return false;
+        }
+        budget_ -= own.size();
         cost_.text_bytes += own.size();
         const std::string read = read_word_forms(own);
         const auto run = WORD_PAT.search(read);
@@ -419,6 +431,7 @@ private:
     }
 
     PageReadCost& cost_;
+    std::size_t budget_;  // bytes of stretches that may still be read
     // Open headings, outermost first: below first_waiting_ those that have
     // their run (or were skipped), from it those still waiting for one.
     std::vector<Open> open_;
@@ -442,7 +455,8 @@ std::string lowercase(std::string_view text) {
 /// node, script content into one CDATA node), without keeping the tree.
 class PageReader {
 public:
-    PageReader(std::string_view page, PageReadCost& cost) : page_(page), headings_(cost) {}
+    PageReader(std::string_view page, PageReadCost& cost)
+        : page_(page), headings_(cost, page.size()) {}
 
     /// Lets the parser read the page piece by piece, as from a file; returns
     /// the bytes it was handed.
@@ -580,6 +594,7 @@ private:
     void close_element() {
         if (open_.back().heading) headings_.close_heading();
         open_.pop_back();
+        stop_if_headings_exhausted();
     }
 
     void add_text(TextKind kind, const xmlChar* text, int len) {
@@ -597,6 +612,13 @@ private:
         if (!text_.empty()) headings_.text(text_);
         text_.clear();
         text_kind_ = TextKind::none;
+        stop_if_headings_exhausted();
+    }
+
+    void stop_if_headings_exhausted() {
+        if (stopped_ || !headings_.exhausted()) return;
+        stopped_ = true;
+        xmlStopParser(parser_);
     }
 
     std::string_view page_;

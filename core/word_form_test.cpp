@@ -171,6 +171,25 @@ TEST(HeadingWordForms, stretch_past_its_bound_gives_no_cut_run) {
     EXPECT_EQ(lemmas_from_html(html), (LemmaList{"пес"}));
 }
 
+TEST(HeadingWordForms, nested_headings_over_long_stretches_stop_within_a_budget) {
+    // Each of 120 nested headings reads its own part of a 2 KB stretch: read
+    // to its end, the page would cost some forty times its length.
+    const std::string h4 = "<h4 class=\"text-uppercase\">";
+    std::string html = h4 + "КІТ</h4>";
+    while (html.size() < 2'000'000) {
+        for (int i = 0; i < 120; ++i) html += h4 + "К<div>";
+        for (int i = 0; i < 350; ++i) html += "ЛІС";
+        html += " ";
+        for (int i = 0; i < 120; ++i) html += "</div></h4>";
+    }
+    PageReadCost cost;
+    const auto lemmas = lemmas_from_html(html, &cost);
+    ASSERT_FALSE(lemmas.empty());
+    EXPECT_EQ(lemmas.front(), "кіт");
+    EXPECT_LE(cost.text_bytes, 4 * html.size());
+    EXPECT_LT(cost.bytes_parsed, html.size());
+}
+
 // What makes reading headings stretch by stretch sound: a character outside
 // the word-form set never changes how the text on either side reads. Random
 // texts over the characters that matter give the same word runs read whole as
