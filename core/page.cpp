@@ -1,12 +1,10 @@
-// Reading a dictionary result page: decoding the body and picking the headwords.
+// Reading a dictionary result page: picking the headwords out of its markup.
 
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlversion.h>
 #include <unicode/locid.h>
-#include <unicode/ucnv.h>
-#include <unicode/ucnv_cb.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
@@ -21,140 +19,6 @@
 #include "utf8.h"
 
 namespace lemma {
-
-namespace {
-
-std::size_t ifind(std::string_view haystack, std::string_view needle, std::size_t from = 0) {
-    const auto it = std::search(haystack.begin() + static_cast<std::ptrdiff_t>(from),
-                                haystack.end(), needle.begin(), needle.end(),
-                                [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
-    return it == haystack.end() ? std::string_view::npos
-                                : static_cast<std::size_t>(it - haystack.begin());
-}
-
-std::string_view trim_ascii(std::string_view s) {
-    constexpr std::string_view space = " \t\r\n\f";
-    const auto b = s.find_first_not_of(space);
-    if (b == std::string_view::npos) return {};
-    return s.substr(b, s.find_last_not_of(space) - b + 1);
-}
-
-std::string_view unquote(std::string_view value) {
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-        value.back() == value.front()) {
-        return value.substr(1, value.size() - 2);
-    }
-    return value;
-}
-
-/// The charset parameter of a Content-Type value ("text/html; charset=UTF-8").
-/// Parameter values may be quoted strings (RFC 9110), which can hold ';', '='
-/// and backslash escapes; a value in single quotes is taken as browsers take it.
-std::string declared_charset(std::string_view content_type) {
-    std::size_t pos = content_type.find(';');
-    while (pos != std::string_view::npos && ++pos < content_type.size()) {
-        const std::size_t stop = content_type.find_first_of("=;", pos);
-        const auto name = trim_ascii(content_type.substr(pos, stop - pos));
-        if (stop == std::string_view::npos) break;
-        pos = stop;
-        if (content_type[pos] == ';') continue;
-        ++pos;
-        while (pos < content_type.size() && (content_type[pos] == ' ' || content_type[pos] == '\t'))
-            ++pos;
-        std::string value;
-        if (pos < content_type.size() && content_type[pos] == '"') {
-            for (++pos; pos < content_type.size() && content_type[pos] != '"'; ++pos) {
-                if (content_type[pos] == '\\' && pos + 1 < content_type.size()) ++pos;
-                value += content_type[pos];
-            }
-            pos = content_type.find(';', pos);
-        } else {
-            const std::size_t end = content_type.find(';', pos);
-            value = std::string(unquote(trim_ascii(content_type.substr(pos, end - pos))));
-            pos = end;
-        }
-        if (iequals(name, "charset")) return value;
-    }
-    return {};
-}
-
-/// A charset named by a <meta> tag in the first 1024 bytes, as browsers look
-/// for one: <meta charset="..."> or <meta http-equiv ... content="...; charset=...">.
-std::string_view meta_charset(std::string_view body) {
-    const auto head = body.substr(0, 1024);
-    for (std::size_t tag = ifind(head, "<meta"); tag != std::string_view::npos;
-         tag = ifind(head, "<meta", tag + 5)) {
-        const std::size_t close = head.find('>', tag);
-        const auto inside = head.substr(
-            tag, close == std::string_view::npos ? std::string_view::npos : close - tag);
-        const std::size_t at = ifind(inside, "charset");
-        if (at == std::string_view::npos) continue;
-        std::size_t p = at + 7;
-        while (p < inside.size() && (inside[p] == ' ' || inside[p] == '=')) ++p;
-        while (p < inside.size() && (inside[p] == '"' || inside[p] == '\'')) ++p;
-        std::size_t end = p;
-        while (end < inside.size() &&
-               std::string_view(" \t\r\n\f\"';/>").find(inside[end]) == std::string_view::npos) {
-            ++end;
-        }
-        if (end > p) return inside.substr(p, end - p);
-    }
-    return {};
-}
-
-bool is_utf8_name(std::string_view name) { return iequals(name, "utf-8") || iequals(name, "utf8"); }
-
-struct ConverterDeleter {
-    void operator()(UConverter* c) const { ucnv_close(c); }
-};
-
-/// Decoding callback: every byte sequence the charset cannot decode becomes U+FFFD.
-void write_replacement_character(const void*, UConverterToUnicodeArgs* args, const char*, int32_t,
-                                 UConverterCallbackReason reason, UErrorCode* status) {
-    if (reason > UCNV_IRREGULAR) return;  // reset, close, clone: nothing to write
-    static constexpr UChar REPLACEMENT = 0xFFFD;
-    *status = U_ZERO_ERROR;
-    ucnv_cbToUWriteUChars(args, &REPLACEMENT, 1, 0, status);
-}
-
-}  // namespace
-
-// Which character set: the one the Content-Type header declares; without one, a
-// byte-order mark; else a <meta> declaration near the top of the page; else
-// UTF-8. A name ICU does not know is read as UTF-8. Bytes that are not valid in
-// the chosen set become U+FFFD.
-std::string decode_body(std::string_view body, std::string_view content_type) {
-    std::string charset(declared_charset(content_type));
-    if (charset.empty()) {
-        if (body.starts_with("\xEF\xBB\xBF")) {
-            charset = "UTF-8";
-        } else if (body.starts_with("\xFE\xFF")) {
-            charset = "UTF-16BE";
-        } else if (body.starts_with("\xFF\xFE")) {
-            charset = "UTF-16LE";
-        } else {
-            charset = std::string(meta_charset(body));
-        }
-    }
-    if (charset.empty() || is_utf8_name(charset)) return utf8::sanitized(body);
-
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UConverter, ConverterDeleter> converter{ucnv_open(charset.c_str(), &status)};
-    if (U_FAILURE(status) || !converter) return utf8::sanitized(body);
-
-    // ICU's default substitution writes U+001A, not U+FFFD, for a multi-byte
-    // sequence cut off at the end of the body.
-    status = U_ZERO_ERROR;
-    ucnv_setToUCallBack(converter.get(), write_replacement_character, nullptr, nullptr, nullptr,
-                        &status);
-    if (U_FAILURE(status)) return utf8::sanitized(body);
-    const icu::UnicodeString text(body.data(), static_cast<int32_t>(body.size()), converter.get(),
-                                  status);
-    if (U_FAILURE(status)) return utf8::sanitized(body);
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
 
 namespace {
 
@@ -590,36 +454,13 @@ private:
     PendingStartTag pending_;
 };
 
-/// The page as the parser should see it: valid UTF-8 without a byte-order mark
-/// and without NUL. Each ill-formed sequence becomes U+FFFD, as decode_body
-/// does, and so does NUL: the parser takes a NUL for the end of the page, and
-/// read in pieces it takes an ill-formed sequence for a sign that the page is
-/// Latin-1 and reads every later piece so.
-std::string_view parser_input(std::string_view html, std::string& repaired) {
-    if (html.starts_with("\xEF\xBB\xBF")) html.remove_prefix(3);
-    const bool valid = utf8::is_valid(html);
-    if (valid && html.find('\0') == std::string_view::npos) return html;
-    const std::string sanitized = valid ? std::string{} : utf8::sanitized(html);
-    const std::string_view text = valid ? html : std::string_view(sanitized);
-    repaired.reserve(text.size());
-    for (const char c : text) {
-        if (c == '\0') {
-            repaired.append("\xEF\xBF\xBD");
-        } else {
-            repaired.push_back(c);
-        }
-    }
-    return repaired;
-}
-
 }  // namespace
 
-LemmaList lemmas_from_html(std::string_view html, PageReadCost* cost) {
+LemmaList lemmas_from_html(const BodyText& text, PageReadCost* cost) {
     PageReadCost ignored;
     if (cost == nullptr) cost = &ignored;
     LemmaList lemmas;
-    std::string repaired;
-    const std::string_view page = parser_input(html, repaired);
+    const std::string_view page = text.str();
 
     PageReader reader(page, *cost);
     htmlSAXHandler sax = PageReader::handler();
@@ -645,6 +486,10 @@ LemmaList lemmas_from_html(std::string_view html, PageReadCost* cost) {
         if (lemmas.size() == MAX_LEMMAS) break;
     }
     return lemmas;
+}
+
+LemmaList lemmas_from_html(std::string_view html, PageReadCost* cost) {
+    return lemmas_from_html(BodyText::from_utf8(html), cost);
 }
 
 }  // namespace lemma

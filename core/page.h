@@ -1,4 +1,5 @@
-// Reading a dictionary result page: decoding the body and picking the headwords.
+// Reading a dictionary result page: picking the headwords out of its markup.
+// Decoding the body into text comes before, in body_text.h.
 //
 // Reading a page does not fail: any bytes and any markup give a lemma list,
 // possibly empty. An empty list means the page held no matching heading.
@@ -8,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "body_text.h"
 
 namespace lemma {
 
@@ -32,7 +35,7 @@ struct PageReadCost {
 
 /// The lemmas a result page lists: the first word run of each
 /// <h4 class="... text-uppercase ..."> heading, lowercased, each once, in
-/// document order. `html` is the page as UTF-8 text; any markup is accepted.
+/// document order. Any markup is accepted.
 /// A first run longer than MAX_HEADWORD_BYTES is no headword: its heading is
 /// skipped. At most MAX_LEMMAS lemmas come back. The page is read to its end
 /// with two exceptions: what follows the point where 256 elements are open is
@@ -41,11 +44,10 @@ struct PageReadCost {
 /// values count too; no real tag comes near, and the parser would spend time
 /// quadratic in their number). A NUL reads as U+FFFD.
 /// `cost`, when given, receives what reading the page cost.
-[[nodiscard]] LemmaList lemmas_from_html(std::string_view html, PageReadCost* cost = nullptr);
+[[nodiscard]] LemmaList lemmas_from_html(const BodyText& text, PageReadCost* cost = nullptr);
 
-/// The response body as UTF-8, decoded by the charset of `content_type` (the
-/// Content-Type header, may be empty). See page.cpp for the rules when none is
-/// declared.
-[[nodiscard]] std::string decode_body(std::string_view body, std::string_view content_type);
+/// The same for a page given as UTF-8 bytes, read as BodyText::from_utf8 reads
+/// them (any bytes are accepted).
+[[nodiscard]] LemmaList lemmas_from_html(std::string_view html, PageReadCost* cost = nullptr);
 
 }  // namespace lemma

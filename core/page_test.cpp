@@ -1,5 +1,5 @@
-// Reading a result page: which headings count, what text they give, and how
-// the body is decoded before that.
+// Reading a result page: which headings count, what text they give, and what
+// a whole body gives once decoded.
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 
@@ -18,8 +18,6 @@ namespace lemma {
 namespace {
 
 using test::is_strict_utf8;
-
-const std::string FFFD = "\xEF\xBF\xBD";
 
 std::string read_testdata(const std::string& name) {
     std::ifstream in(std::string(CORE_TESTDATA_DIR) + "/" + name, std::ios::binary);
@@ -539,117 +537,6 @@ INSTANTIATE_TEST_SUITE_P(
         AttributeCase{"distinct_100000_after_slashes",
                       [](int i) { return "/a" + std::to_string(i); }, 100'000, false}),
     lemma::test::TagName{});
-
-// Body decoding: the declared charset first, then what the bytes say, then UTF-8.
-struct DecodeCase {
-    const char* tag;
-    std::string body;
-    std::string content_type;
-    std::string expected;
-};
-
-void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.tag; }
-
-class DecodeBody : public ::testing::TestWithParam<DecodeCase> {};
-
-TEST_P(DecodeBody, gives_utf8) {
-    const auto& c = GetParam();
-    const auto text = decode_body(c.body, c.content_type);
-    EXPECT_EQ(text, c.expected);
-    EXPECT_TRUE(is_strict_utf8(text));
-}
-
-const std::string KIT_1251 = "\xEA\xB3\xF2";
-const std::string KIT_KOI8U = "\xCB\xA6\xD4";
-
-INSTANTIATE_TEST_SUITE_P(
-    Declared, DecodeBody,
-    ::testing::Values(
-        DecodeCase{"windows_1251", KIT_1251, "text/html; charset=windows-1251", "кіт"},
-        DecodeCase{"quoted_charset", KIT_1251, "text/html; charset=\"windows-1251\"", "кіт"},
-        DecodeCase{"single_quoted_charset", KIT_1251, "text/html; charset='windows-1251'", "кіт"},
-        DecodeCase{"upper_case_name_and_value", KIT_1251, "TEXT/HTML; CHARSET=WINDOWS-1251", "кіт"},
-        DecodeCase{"spaces_around_equals", KIT_1251, "text/html ;  charset = windows-1251 ", "кіт"},
-        DecodeCase{"after_other_parameters", KIT_1251,
-                   "text/html; format=flowed; charset=windows-1251", "кіт"},
-        DecodeCase{"alias_cp1251", KIT_1251, "text/html; charset=cp1251", "кіт"},
-        DecodeCase{"koi8_u", KIT_KOI8U, "text/html; charset=koi8-u", "кіт"},
-        // A quoted string is one value, whatever it holds.
-        DecodeCase{"charset_text_inside_another_quoted_value", "кіт",
-                   "text/html; foo=\"a;charset=koi8-u\"; charset=utf-8", "кіт"},
-        DecodeCase{"escaped_quote_inside_another_quoted_value", "кіт",
-                   "text/html; foo=\"x\\\";charset=koi8-u\"; charset=utf-8", "кіт"},
-        DecodeCase{"escapes_in_quoted_charset", KIT_KOI8U, "text/html; charset=\"koi8\\-u\"",
-                   "кіт"},
-        DecodeCase{"header_beats_meta", "<meta charset=\"utf-8\">" + KIT_1251,
-                   "text/html; charset=windows-1251", "<meta charset=\"utf-8\">кіт"},
-        DecodeCase{"utf8_declared", "кіт", "text/html; charset=utf-8", "кіт"},
-        DecodeCase{"utf8_invalid_bytes_replaced", "к\xFFт\xD0", "text/html; charset=UTF-8",
-                   "к" + FFFD + "т" + FFFD},
-        DecodeCase{"unknown_charset_read_as_utf8", "кіт", "text/html; charset=x-no-such-set",
-                   "кіт"},
-        // EA B3 is a cut-off three-byte sequence, F2 a cut-off four-byte one.
-        DecodeCase{"unknown_charset_invalid_bytes", KIT_1251, "text/html; charset=x-no-such-set",
-                   FFFD + FFFD},
-        DecodeCase{"empty_body", "", "text/html; charset=windows-1251", ""}),
-    lemma::test::TagName{});
-
-INSTANTIATE_TEST_SUITE_P(
-    Undeclared, DecodeBody,
-    ::testing::Values(
-        DecodeCase{"no_header_utf8", "кіт", "", "кіт"},
-        DecodeCase{"no_charset_parameter", "кіт", "text/html", "кіт"},
-        DecodeCase{"empty_charset_parameter", "кіт", "text/html; charset=", "кіт"},
-        DecodeCase{"invalid_utf8_replaced", "к\x80т", "text/html", "к" + FFFD + "т"},
-        DecodeCase{"meta_charset", "<meta charset=\"windows-1251\">" + KIT_1251, "text/html",
-                   "<meta charset=\"windows-1251\">кіт"},
-        DecodeCase{"meta_charset_unquoted_upper", "<META CHARSET=KOI8-U>" + KIT_KOI8U, "",
-                   "<META CHARSET=KOI8-U>кіт"},
-        DecodeCase{
-            "meta_http_equiv",
-            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">" +
-                KIT_1251,
-            "text/html",
-            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">"
-            "кіт"},
-        DecodeCase{"meta_unknown_charset", "<meta charset=\"nonsense\">к\xFF", "",
-                   "<meta charset=\"nonsense\">к" + FFFD}),
-    lemma::test::TagName{});
-
-TEST(DecodeBody, byte_order_marks_decide_without_a_declaration) {
-    // Whether the mark itself survives is of no consequence to the page; the
-    // text after it must come out right.
-    const std::string utf8_bom = "\xEF\xBB\xBF<p>кіт</p>";
-    const std::string utf16le_bom = std::string("\xFF\xFE<\0p\0>\0\x3A\x04\x56\x04\x42\x04", 14);
-    const std::string utf16be_bom = std::string("\xFE\xFF\0<\0p\0>\x04\x3A\x04\x56\x04\x42", 14);
-    for (const auto* body : {&utf8_bom, &utf16le_bom, &utf16be_bom}) {
-        const auto text = decode_body(*body, "text/html");
-        EXPECT_TRUE(is_strict_utf8(text));
-        EXPECT_NE(text.find("<p>кіт"), std::string::npos) << ::testing::PrintToString(text);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Undecodable, DecodeBody,
-    ::testing::Values(DecodeCase{"byte_without_a_character", "\xE1\xD2\xE2",
-                                 "text/html; charset=windows-1253", "α" + FFFD + "β"},
-                      DecodeCase{"unassigned_double_byte",
-                                 "a\x85\x40"
-                                 "b",
-                                 "text/html; charset=shift_jis", "a" + FFFD + "b"},
-                      DecodeCase{"double_byte_cut_off_at_end", "a\x81",
-                                 "text/html; charset=shift_jis", "a" + FFFD},
-                      DecodeCase{"odd_byte_of_utf16", std::string("<\0p\0>", 5),
-                                 "text/html; charset=utf-16le", "<p" + FFFD}),
-    lemma::test::TagName{});
-
-TEST(DecodeBody, decoded_windows_1251_page_gives_its_headwords) {
-    const std::string body =
-        "<html><body><h4 class=\"text-uppercase\">\xCA\xB2\xD2</h4>"
-        "<h4 class=\"text-uppercase\">\xA5\xC0\xCD\xCE\xCA</h4></body></html>";
-    EXPECT_EQ(lemmas_from_html(decode_body(body, "text/html; charset=windows-1251")),
-              (LemmaList{"кіт", "ґанок"}));
-}
 
 }  // namespace
 }  // namespace lemma
