@@ -38,11 +38,14 @@ struct PageReadCost {
 /// document order. Any markup is accepted.
 /// A first run longer than MAX_HEADWORD_BYTES is no headword: its heading is
 /// skipped. At most MAX_LEMMAS lemmas come back. The page is read to its end
-/// with two exceptions: what follows the point where 256 elements are open is
-/// not read, nor is anything from a start tag that could hold more than 200
-/// distinct attribute names, counted generously (the words of its quoted
-/// values count too; no real tag comes near, and the parser would spend time
-/// quadratic in their number). A NUL reads as U+FFFD.
+/// unless it turns hostile; then it is read as if it ended there: where 256
+/// elements are open, or at the tag or entity reference past which the page
+/// would hold more than 200 distinct attribute names in one tag, more than
+/// 10,000 distinct element, attribute and entity names in all, or attributes
+/// that cost more than 25 million comparisons with the earlier ones of their
+/// tags (markup_walk.h). Names are what the parser takes as names: the words
+/// of a quoted value are none. No real page comes near these; past them the
+/// parser would spend time quadratic in their number. A NUL reads as U+FFFD.
 /// `cost`, when given, receives what reading the page cost.
 [[nodiscard]] LemmaList lemmas_from_html(const BodyText& text, PageReadCost* cost = nullptr);
 
