@@ -653,12 +653,13 @@ std::string distinct_attributes(int n) {
 }
 
 // What stands between the last event the parser reports and a hostile start
-// tag: things that report nothing (a stray end tag, a bogus comment), or that
-// report from inside the tag (the elements a first tag implies). The tag is
-// found all the same.
+// tag: things that report nothing (a DOCTYPE, a stray end tag, a bogus
+// comment), or that report from inside the tag (the elements a first tag
+// implies). The tag is found all the same.
 struct BeforeTagCase {
     const char* tag;
-    std::string before;  // at the start of the page
+    std::string before;  // the page up to the tag
+    LemmaList expected;
 };
 
 void PrintTo(const BeforeTagCase& c, std::ostream* os) { *os << c.tag; }
@@ -666,32 +667,38 @@ void PrintTo(const BeforeTagCase& c, std::ostream* os) { *os << c.tag; }
 class BeforeHostileTag : public ::testing::TestWithParam<BeforeTagCase> {};
 
 TEST_P(BeforeHostileTag, the_tag_still_ends_the_page) {
-    const std::string html = GetParam().before + "<h4 class=\"text-uppercase\">КІТ</h4>" +
-                             distinct_attributes(100'000) + "<h4 class=\"text-uppercase\">ПЕС</h4>";
+    const auto& c = GetParam();
+    const std::string html =
+        c.before + distinct_attributes(100'000) + "<h4 class=\"text-uppercase\">ПЕС</h4>";
     PageReadCost cost;
-    const auto lemmas = lemmas_from_html(html, &cost);
-    EXPECT_EQ(lemmas, (LemmaList{"кіт"}));
+    EXPECT_EQ(lemmas_from_html(html, &cost), c.expected);
     EXPECT_LE(cost.bytes_parsed, std::size_t{16 * 1024});
+}
+
+std::string after_heading(const std::string& markup) {
+    return "<html><body><h4 class=\"text-uppercase\">КІТ</h4>" + markup;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Markup, BeforeHostileTag,
-    ::testing::Values(BeforeTagCase{"nothing_before_the_first_element", ""},
-                      BeforeTagCase{"doctype", "<!DOCTYPE html>"},
-                      BeforeTagCase{"doctype_without_a_name", "<!DOCTYPE>"},
-                      BeforeTagCase{"doctype_with_gt_in_an_identifier",
-                                    "<!DOCTYPE html PUBLIC \"a>b\" \"c\">"},
-                      BeforeTagCase{"stray_end_tag", "<html><body></x>"},
-                      BeforeTagCase{"end_tag_with_a_quoted_gt", "<html><body></x a=\">\">"},
-                      BeforeTagCase{"bogus_comment", "<html><body><!x>"},
-                      BeforeTagCase{"processing_instruction", "<html><body><?php x ?>"},
-                      BeforeTagCase{"question_mark_without_a_name", "<html><body><? "},
-                      BeforeTagCase{"comment", "<html><body><!-- <div a=\" -->"},
-                      BeforeTagCase{"script_with_markup_in_it",
-                                    "<html><body><script>var a = '<b c=\"';</script>"},
-                      BeforeTagCase{"style", "<html><body><style>a { b: c }</style>"},
-                      BeforeTagCase{"title", "<html><head><title>t</title></head><body>"},
-                      BeforeTagCase{"open_paragraph_the_tag_closes", "<html><body><p>x"}),
+    ::testing::Values(
+        BeforeTagCase{"nothing_before_the_first_element", "", {}},
+        BeforeTagCase{"doctype", "<!DOCTYPE html>", {}},
+        BeforeTagCase{"doctype_without_a_name", "<!DOCTYPE>", {}},
+        BeforeTagCase{
+            "doctype_with_gt_in_an_identifier", "<!DOCTYPE html PUBLIC \"a>b\" \"c\">", {}},
+        BeforeTagCase{"stray_end_tag", after_heading("</x>"), {"кіт"}},
+        BeforeTagCase{"end_tag_with_a_quoted_gt", after_heading("</x a=\">\">"), {"кіт"}},
+        BeforeTagCase{"bogus_comment", after_heading("<!x>"), {"кіт"}},
+        BeforeTagCase{"processing_instruction", after_heading("<?php x ?>"), {"кіт"}},
+        BeforeTagCase{"question_mark_without_a_name", after_heading("<? "), {"кіт"}},
+        BeforeTagCase{"comment", after_heading("<!-- <div a=\" -->"), {"кіт"}},
+        BeforeTagCase{"script_with_markup_in_it",
+                      after_heading("<script>var a = '<b c=\"';</script>"),
+                      {"кіт"}},
+        BeforeTagCase{"style", after_heading("<style>a { b: c }</style>"), {"кіт"}},
+        BeforeTagCase{"title", "<html><head><title>t</title></head><body>", {}},
+        BeforeTagCase{"open_paragraph_the_tag_closes", after_heading("<p>x"), {"кіт"}}),
     lemma::test::TagName{});
 
 // Names the parser keeps in a dictionary (element, attribute and entity
