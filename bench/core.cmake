@@ -9,6 +9,7 @@ add_executable(bench_core
   "${core_bench_dir}/core_main.cpp"
   "${core_bench_dir}/core_pages.cpp"
   "${core_bench_dir}/core_page.cpp"
+  "${core_bench_dir}/core_page_bounds.cpp"
   "${core_bench_dir}/core_rows.cpp")
 target_link_libraries(bench_core PRIVATE
   lemma_core lemma_build_settings benchmark::benchmark LibXml2::LibXml2 CURL::libcurl)

@@ -1,5 +1,6 @@
-// ASCII-only case handling for protocol text (header names, charset names,
-// markup keywords), where Unicode case mapping must not apply.
+// ASCII-only case and space handling for protocol text (header fields, charset
+// names, markup keywords), where Unicode case mapping and Unicode white space
+// must not apply.
 #pragma once
 
 #include <algorithm>
@@ -16,6 +17,14 @@ namespace lemma {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return ascii_lower(x) == ascii_lower(y);
            });
+}
+
+/// `s` without the ASCII white space (space, tab, CR, LF, form feed) at either end.
+[[nodiscard]] constexpr std::string_view trim_ascii(std::string_view s) {
+    constexpr std::string_view space = " \t\r\n\f";
+    const auto b = s.find_first_not_of(space);
+    if (b == std::string_view::npos) return {};
+    return s.substr(b, s.find_last_not_of(space) - b + 1);
 }
 
 }  // namespace lemma

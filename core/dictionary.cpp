@@ -92,20 +92,13 @@ void report_failure(const Failure& failure, CURLcode* code) {
     std::cout << "HTTP error: " << one_line_description(failure.description) << std::endl;
 }
 
-std::string_view trim_ows(std::string_view s) {
-    constexpr std::string_view space = " \t\r\n";
-    const auto b = s.find_first_not_of(space);
-    if (b == std::string_view::npos) return {};
-    return s.substr(b, s.find_last_not_of(space) - b + 1);
-}
-
 /// Calls `each` with every element of a comma-separated field value, trimmed;
 /// stops and returns false as soon as `each` does.
 template <typename Each>
 bool for_each_element(std::string_view value, Each each) {
     while (true) {
         const std::size_t comma = value.find(',');
-        const auto element = trim_ows(value.substr(0, comma));
+        const auto element = trim_ascii(value.substr(0, comma));
         if (!element.empty() && !each(element)) return false;
         if (comma == std::string_view::npos) return true;
         value.remove_prefix(comma + 1);
@@ -159,8 +152,8 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 bool check_field(Transfer& transfer, std::string_view line) {
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) return true;
-    const auto name = trim_ows(line.substr(0, colon));
-    const auto value = trim_ows(line.substr(colon + 1));
+    const auto name = trim_ascii(line.substr(0, colon));
+    const auto value = trim_ascii(line.substr(colon + 1));
     if (iequals(name, "Content-Type")) {
         // Only the final response's own field counts: a 103 or a redirect may
         // name another charset, and a final answer may name none.

@@ -1,12 +1,10 @@
-// Reading a dictionary result page: decoding the body and picking the headwords.
+// Reading a dictionary result page: picking the headwords out of its markup.
 
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlversion.h>
 #include <unicode/locid.h>
-#include <unicode/ucnv.h>
-#include <unicode/ucnv_cb.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
@@ -15,147 +13,13 @@
 #include <unordered_set>
 #include <vector>
 
-#include "ascii.h"
+#include "markup_walk.h"
 #include "page.h"
 #include "query_word.h"
 #include "utf8.h"
 #include "word_form.h"
 
 namespace lemma {
-
-namespace {
-
-std::size_t ifind(std::string_view haystack, std::string_view needle, std::size_t from = 0) {
-    const auto it = std::search(haystack.begin() + static_cast<std::ptrdiff_t>(from),
-                                haystack.end(), needle.begin(), needle.end(),
-                                [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
-    return it == haystack.end() ? std::string_view::npos
-                                : static_cast<std::size_t>(it - haystack.begin());
-}
-
-std::string_view trim_ascii(std::string_view s) {
-    constexpr std::string_view space = " \t\r\n\f";
-    const auto b = s.find_first_not_of(space);
-    if (b == std::string_view::npos) return {};
-    return s.substr(b, s.find_last_not_of(space) - b + 1);
-}
-
-std::string_view unquote(std::string_view value) {
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-        value.back() == value.front()) {
-        return value.substr(1, value.size() - 2);
-    }
-    return value;
-}
-
-/// The charset parameter of a Content-Type value ("text/html; charset=UTF-8").
-/// Parameter values may be quoted strings (RFC 9110), which can hold ';', '='
-/// and backslash escapes; a value in single quotes is taken as browsers take it.
-std::string declared_charset(std::string_view content_type) {
-    std::size_t pos = content_type.find(';');
-    while (pos != std::string_view::npos && ++pos < content_type.size()) {
-        const std::size_t stop = content_type.find_first_of("=;", pos);
-        const auto name = trim_ascii(content_type.substr(pos, stop - pos));
-        if (stop == std::string_view::npos) break;
-        pos = stop;
-        if (content_type[pos] == ';') continue;
-        ++pos;
-        while (pos < content_type.size() && (content_type[pos] == ' ' || content_type[pos] == '\t'))
-            ++pos;
-        std::string value;
-        if (pos < content_type.size() && content_type[pos] == '"') {
-            for (++pos; pos < content_type.size() && content_type[pos] != '"'; ++pos) {
-                if (content_type[pos] == '\\' && pos + 1 < content_type.size()) ++pos;
-                value += content_type[pos];
-            }
-            pos = content_type.find(';', pos);
-        } else {
-            const std::size_t end = content_type.find(';', pos);
-            value = std::string(unquote(trim_ascii(content_type.substr(pos, end - pos))));
-            pos = end;
-        }
-        if (iequals(name, "charset")) return value;
-    }
-    return {};
-}
-
-/// A charset named by a <meta> tag in the first 1024 bytes, as browsers look
-/// for one: <meta charset="..."> or <meta http-equiv ... content="...; charset=...">.
-std::string_view meta_charset(std::string_view body) {
-    const auto head = body.substr(0, 1024);
-    for (std::size_t tag = ifind(head, "<meta"); tag != std::string_view::npos;
-         tag = ifind(head, "<meta", tag + 5)) {
-        const std::size_t close = head.find('>', tag);
-        const auto inside = head.substr(
-            tag, close == std::string_view::npos ? std::string_view::npos : close - tag);
-        const std::size_t at = ifind(inside, "charset");
-        if (at == std::string_view::npos) continue;
-        std::size_t p = at + 7;
-        while (p < inside.size() && (inside[p] == ' ' || inside[p] == '=')) ++p;
-        while (p < inside.size() && (inside[p] == '"' || inside[p] == '\'')) ++p;
-        std::size_t end = p;
-        while (end < inside.size() &&
-               std::string_view(" \t\r\n\f\"';/>").find(inside[end]) == std::string_view::npos) {
-            ++end;
-        }
-        if (end > p) return inside.substr(p, end - p);
-    }
-    return {};
-}
-
-bool is_utf8_name(std::string_view name) { return iequals(name, "utf-8") || iequals(name, "utf8"); }
-
-struct ConverterDeleter {
-    void operator()(UConverter* c) const { ucnv_close(c); }
-};
-
-/// Decoding callback: every byte sequence the charset cannot decode becomes U+FFFD.
-void write_replacement_character(const void*, UConverterToUnicodeArgs* args, const char*, int32_t,
-                                 UConverterCallbackReason reason, UErrorCode* status) {
-    if (reason > UCNV_IRREGULAR) return;  // reset, close, clone: nothing to write
-    static constexpr UChar REPLACEMENT = 0xFFFD;
-    *status = U_ZERO_ERROR;
-    ucnv_cbToUWriteUChars(args, &REPLACEMENT, 1, 0, status);
-}
-
-}  // namespace
-
-// Which character set: the one the Content-Type header declares; without one, a
-// byte-order mark; else a <meta> declaration near the top of the page; else
-// UTF-8. A name ICU does not know is read as UTF-8. Bytes that are not valid in
-// the chosen set become U+FFFD.
-std::string decode_body(std::string_view body, std::string_view content_type) {
-    std::string charset(declared_charset(content_type));
-    if (charset.empty()) {
-        if (body.starts_with("\xEF\xBB\xBF")) {
-            charset = "UTF-8";
-        } else if (body.starts_with("\xFE\xFF")) {
-            charset = "UTF-16BE";
-        } else if (body.starts_with("\xFF\xFE")) {
-            charset = "UTF-16LE";
-        } else {
-            charset = std::string(meta_charset(body));
-        }
-    }
-    if (charset.empty() || is_utf8_name(charset)) return utf8::sanitized(body);
-
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UConverter, ConverterDeleter> converter{ucnv_open(charset.c_str(), &status)};
-    if (U_FAILURE(status) || !converter) return utf8::sanitized(body);
-
-    // ICU's default substitution writes U+001A, not U+FFFD, for a multi-byte
-    // sequence cut off at the end of the body.
-    status = U_ZERO_ERROR;
-    ucnv_setToUCallBack(converter.get(), write_replacement_character, nullptr, nullptr, nullptr,
-                        &status);
-    if (U_FAILURE(status)) return utf8::sanitized(body);
-    const icu::UnicodeString text(body.data(), static_cast<int32_t>(body.size()), converter.get(),
-                                  status);
-    if (U_FAILURE(status)) return utf8::sanitized(body);
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
 
 namespace {
 
@@ -179,109 +43,11 @@ struct ParserDeleter {
 // its length. 256 is what the parser's own tree builder allows.
 constexpr std::size_t MAX_DEPTH = 256;
 
-// The parser checks each attribute of a start tag against every earlier one of
-// that tag, so one element with 100,000 attributes costs half a minute (2.9
-// and 2.15 alike). No real start tag has more than a few dozen; one that could
-// hold more than this many distinct names ends the page where it begins. Just
-// under the bound, 8 MiB of such start tags cost about twice as much as 8 MiB
-// of the smallest elements (1.5 s against 0.7 s on 2.9).
-constexpr std::size_t MAX_ATTRIBUTE_NAMES = 200;
-
-// The page goes to the parser in pieces this small, so that a start tag lying
-// whole inside one piece (which is never looked at) has at most about a
-// hundred attributes; a longer one is still being read when the next piece is
-// due, and is looked at then.
+// The page goes to the parser in pieces this small. The walk waits at a
+// comment or a script until the parser's event after it, so the parser may
+// read up to a piece past them before the walk looks again: at most about a
+// hundred attributes of a tag right after them.
 constexpr std::size_t PIECE_BYTES = 512;
-
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-bool is_markup_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-/// What a start tag the parser is reading could cost it: how many
-/// distinct attribute names it could hold. The count is never under the truth
-/// for either of libxml2's tokenizers (the one before 2.14 and the HTML5 one
-/// since). Both end an attribute name at white space, '/', '>' or '=', and
-/// start one only after one of those or right after a quote. So each run
-/// between those characters, and each rest of a run after a quote in it, is
-/// one possible name, and distinct names are distinct such texts. Words of
-/// quoted values count too, which only adds.
-class PendingStartTag {
-public:
-    /// Looks at page[tag, end), the start tag at `tag` (the parser is reading
-    /// it) and whatever follows; a call for the same tag goes on from where
-    /// the last one stopped. Whether it could hold more names than the bound.
-    bool too_many_names(std::string_view page, std::size_t tag, std::size_t end) {
-        if (tag != tag_) {
-            tag_ = tag;
-            scanned_ = tag;
-            possible_ = 0;
-            distinct_.clear();
-            extra_ = 0;
-        }
-        const bool was_distinct = possible_ > MAX_ATTRIBUTE_NAMES;
-        scanned_ = for_each_name(page, scanned_, end, [&](std::optional<std::string_view> name) {
-            ++possible_;
-            if (was_distinct) add(name);
-        });
-        if (possible_ <= MAX_ATTRIBUTE_NAMES) return false;
-        // Repeats of one name cost the parser little: once the plain count
-        // passes the bound, count the names again, each once.
-        if (!was_distinct) for_each_name(page, tag_, scanned_, [&](auto name) { add(name); });
-        return distinct_.size() + extra_ > MAX_ATTRIBUTE_NAMES;
-    }
-
-private:
-    static bool is_name_end(char c) {
-        return is_markup_space(c) || c == '/' || c == '>' || c == '=';
-    }
-    static bool is_quote(char c) { return c == '"' || c == '\''; }
-
-    /// Calls `f` for each possible name whose run starts in page[from, to),
-    /// with its text, or with nothing for one that counts as distinct without
-    /// comparing (after the fifth quote of a run, so that a run of quotes
-    /// costs linear time). Returns where the last run ended.
-    template <class F>
-    static std::size_t for_each_name(std::string_view page, std::size_t from, std::size_t to, F f) {
-        constexpr int QUOTES_COMPARED = 4;
-        std::size_t pos = from;
-        while (pos < to) {
-            if (is_name_end(page[pos])) {
-                ++pos;
-                continue;
-            }
-            std::size_t stop = pos;
-            while (stop < page.size() && !is_name_end(page[stop])) ++stop;
-            f(page.substr(pos, stop - pos));
-            int quotes = 0;
-            for (std::size_t i = pos; i + 1 < stop; ++i) {
-                if (!is_quote(page[i])) continue;
-                if (++quotes <= QUOTES_COMPARED) {
-                    f(page.substr(i + 1, stop - i - 1));
-                } else {
-                    f(std::nullopt);
-                }
-            }
-            pos = stop;
-        }
-        return std::max(pos, to);
-    }
-
-    void add(std::optional<std::string_view> name) {
-        if (name) {
-            distinct_.insert(*name);
-        } else {
-            ++extra_;
-        }
-    }
-
-    std::size_t tag_ = std::string_view::npos;
-    std::size_t scanned_ = 0;
-    std::size_t possible_ = 0;
-    std::unordered_set<std::string_view> distinct_;
-    std::size_t extra_ = 0;
-};
 
 std::string_view text_of(const xmlChar* text) {
     return text == nullptr ? std::string_view{}
@@ -456,7 +222,10 @@ std::string lowercase(std::string_view text) {
 class PageReader {
 public:
     PageReader(std::string_view page, PageReadCost& cost)
-        : page_(page), headings_(cost, page.size()) {}
+        : page_(page),
+          tokenizer_(linked_tokenizer()),
+          walk_(page, tokenizer_),
+          headings_(cost, page.size()) {}
 
     /// Lets the parser read the page piece by piece, as from a file; returns
     /// the bytes it was handed.
@@ -494,6 +263,10 @@ public:
         sax.processingInstruction = [](void* self, const xmlChar*, const xmlChar*) {
             static_cast<PageReader*>(self)->other_event();
         };
+        // A DOCTYPE builds nothing; its end is where the walk goes on.
+        sax.internalSubset = [](void* self, const xmlChar*, const xmlChar*, const xmlChar*) {
+            static_cast<PageReader*>(self)->event();
+        };
         sax.initialized = 1;
         return sax;
     }
@@ -503,8 +276,9 @@ private:
 
     static int read_piece(void* self, char* buffer, int len) {
         auto& reader = *static_cast<PageReader*>(self);
-        const std::size_t rest = reader.page_.size() - reader.given_;
-        if (reader.stopped_ || len <= 0 || rest == 0) return 0;
+        const std::size_t stop = std::min(reader.page_.size(), reader.hostile_);
+        if (reader.stopped_ || len <= 0 || reader.given_ >= stop) return 0;
+        const std::size_t rest = stop - reader.given_;
         std::size_t n = std::min({rest, PIECE_BYTES, static_cast<std::size_t>(len)});
         // Whole characters only, so that what the parser has converted is
         // exactly what it was handed.
@@ -512,9 +286,13 @@ private:
                (static_cast<unsigned char>(reader.page_[reader.given_ + n]) & 0xC0) == 0x80) {
             --n;
         }
-        if (reader.start_tag_too_large(reader.given_ + n)) {
-            reader.stopped_ = true;
-            return 0;
+        // Up to where the page turns hostile, if it does in this piece: the
+        // parser reads the page as if it ended there.
+        const std::size_t admitted = reader.walk_.admit(reader.given_ + n);
+        if (admitted < reader.given_ + n) {
+            reader.hostile_ = admitted;
+            n = admitted > reader.given_ ? admitted - reader.given_ : 0;
+            if (n == 0) return 0;
         }
         std::copy_n(reader.page_.data() + reader.given_, n, buffer);
         reader.given_ += n;
@@ -538,37 +316,14 @@ private:
 #endif
     }
 
-    /// Whether the start tag the parser is reading, if it reads one, could hold
-    /// so many attributes that the page up to `end` must not be handed to it.
-    /// Each token ends with an event, so the token being read begins at the
-    /// first '<' after the place of the last event.
-    bool start_tag_too_large(std::size_t end) {
-        // In the text of a script or a style element both tokenizers read no
-        // tags until its end tag, which is an event.
-        if (!open_.empty() && open_.back().raw_text) return false;
-        if (token_ == std::string_view::npos) {
-            const std::size_t from = std::max(last_event_, searched_);
-            const std::size_t found = page_.substr(0, given_).find('<', from);
-            searched_ = found == std::string_view::npos ? given_ : found;
-            if (found == std::string_view::npos) return false;
-            token_ = found;
-        }
-        if (token_ + 1 >= page_.size() || !is_ascii_letter(page_[token_ + 1])) return false;
-        return pending_.too_many_names(page_, token_, end);
-    }
-
-    /// Every event ends a token: the next one begins after it.
+    /// Tells the walk where the parser is, and whether it reads raw text.
     void event() {
-        if (const auto at = position()) {
-            last_event_ = *at;
-            searched_ = *at;
-            token_ = std::string_view::npos;
-        }
+        if (const auto at = position()) walk_.event(*at, !open_.empty() && open_.back().raw_text);
     }
 
     void start_element(std::string_view name, const xmlChar** attributes) {
         if (stopped_) return;
-        other_event();
+        flush_text();
         if (open_.size() == MAX_DEPTH) {
             stopped_ = true;
             xmlStopParser(parser_);
@@ -576,19 +331,21 @@ private:
         }
         // The parser gives element names in lower case.
         const bool selected = name == "h4" && has_class_token(attributes, "text-uppercase");
-        open_.push_back({selected, name == "script" || name == "style"});
+        open_.push_back({selected, has_raw_text(tokenizer_, name)});
         if (selected) headings_.open_heading();
+        event();
     }
 
     void end_element() {
         if (stopped_) return;
-        other_event();
+        flush_text();
         if (!open_.empty()) close_element();
+        event();
     }
 
     void other_event() {
-        event();
         flush_text();
+        event();
     }
 
     void close_element() {
@@ -625,6 +382,9 @@ private:
     htmlParserCtxt* parser_ = nullptr;
     std::size_t given_ = 0;
     bool stopped_ = false;
+    Tokenizer tokenizer_;
+    MarkupWalk walk_;
+    std::size_t hostile_ = std::string_view::npos;  // where the walk found the page turn hostile
     HeadingRuns headings_;
     struct Open {
         bool heading;
@@ -633,44 +393,15 @@ private:
     std::vector<Open> open_;  // the open elements, outermost first
     std::string text_;        // the text node being read, when a heading reads it
     TextKind text_kind_ = TextKind::none;
-    // The token being read: where the last event left the parser, how far the
-    // page after it has been searched for a '<', and the '<' once found.
-    std::size_t last_event_ = 0;
-    std::size_t searched_ = 0;
-    std::size_t token_ = std::string_view::npos;
-    PendingStartTag pending_;
 };
-
-/// The page as the parser should see it: valid UTF-8 without a byte-order mark
-/// and without NUL. Each ill-formed sequence becomes U+FFFD, as decode_body
-/// does, and so does NUL: the parser takes a NUL for the end of the page, and
-/// read in pieces it takes an ill-formed sequence for a sign that the page is
-/// Latin-1 and reads every later piece so.
-std::string_view parser_input(std::string_view html, std::string& repaired) {
-    if (html.starts_with("\xEF\xBB\xBF")) html.remove_prefix(3);
-    const bool valid = utf8::is_valid(html);
-    if (valid && html.find('\0') == std::string_view::npos) return html;
-    const std::string sanitized = valid ? std::string{} : utf8::sanitized(html);
-    const std::string_view text = valid ? html : std::string_view(sanitized);
-    repaired.reserve(text.size());
-    for (const char c : text) {
-        if (c == '\0') {
-            repaired.append("\xEF\xBF\xBD");
-        } else {
-            repaired.push_back(c);
-        }
-    }
-    return repaired;
-}
 
 }  // namespace
 
-LemmaList lemmas_from_html(std::string_view html, PageReadCost* cost) {
+LemmaList lemmas_from_html(const BodyText& text, PageReadCost* cost) {
     PageReadCost ignored;
     if (cost == nullptr) cost = &ignored;
     LemmaList lemmas;
-    std::string repaired;
-    const std::string_view page = parser_input(html, repaired);
+    const std::string_view page = text.str();
 
     PageReader reader(page, *cost);
     htmlSAXHandler sax = PageReader::handler();
@@ -696,6 +427,10 @@ LemmaList lemmas_from_html(std::string_view html, PageReadCost* cost) {
         if (lemmas.size() == MAX_LEMMAS) break;
     }
     return lemmas;
+}
+
+LemmaList lemmas_from_html(std::string_view html, PageReadCost* cost) {
+    return lemmas_from_html(BodyText::from_utf8(html), cost);
 }
 
 }  // namespace lemma

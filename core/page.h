@@ -1,4 +1,5 @@
-// Reading a dictionary result page: decoding the body and picking the headwords.
+// Reading a dictionary result page: picking the headwords out of its markup.
+// Decoding the body into text comes before, in body_text.h.
 //
 // Reading a page does not fail: any bytes and any markup give a lemma list,
 // possibly empty. An empty list means the page held no matching heading.
@@ -8,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "body_text.h"
 
 namespace lemma {
 
@@ -32,22 +35,26 @@ struct PageReadCost {
 
 /// The lemmas a result page lists: the first word run of each
 /// <h4 class="... text-uppercase ..."> heading's text read as read_word_forms
-/// reads it (word_form.h), lowercased, each once, in document order. `html` is
-/// the page as UTF-8 text; any markup is accepted. A first run longer than
-/// MAX_HEADWORD_BYTES is no headword: its heading is skipped, and so is one
-/// whose first run lies in an unbroken stretch of word-form characters longer
-/// than twice that, past the part that is read. At most MAX_LEMMAS lemmas come back. The page is read to its end
-/// with two exceptions: what follows the point where 256 elements are open is
-/// not read, nor is anything from a start tag that could hold more than 200
-/// distinct attribute names, counted generously (the words of its quoted
-/// values count too; no real tag comes near, and the parser would spend time
-/// quadratic in their number). A NUL reads as U+FFFD.
+/// reads it (word_form.h), lowercased, each once, in document order. Any
+/// markup is accepted. A first run longer than MAX_HEADWORD_BYTES is no
+/// headword: its heading is skipped, and so is one whose first run lies in an
+/// unbroken stretch of word-form characters longer than twice that, past the
+/// part that is read. At most MAX_LEMMAS lemmas come back. The page is read to
+/// its end unless it turns hostile; then it is read as if it ended there: where
+/// 256 elements are open, where the headings have read twice the page's length
+/// of text (only deeply nested headings over long stretches do), or at the tag
+/// or entity reference past which the page would hold more than 200 distinct
+/// attribute names in one tag, more than 10,000 distinct element, attribute and
+/// entity names in all, or attributes that cost more than 25 million
+/// comparisons with the earlier ones of their tags (markup_walk.h). Names are
+/// what the parser takes as names: the words of a quoted value are none. No
+/// real page comes near these; past them the parser would spend time quadratic
+/// in their number. A NUL reads as U+FFFD.
 /// `cost`, when given, receives what reading the page cost.
-[[nodiscard]] LemmaList lemmas_from_html(std::string_view html, PageReadCost* cost = nullptr);
+[[nodiscard]] LemmaList lemmas_from_html(const BodyText& text, PageReadCost* cost = nullptr);
 
-/// The response body as UTF-8, decoded by the charset of `content_type` (the
-/// Content-Type header, may be empty). See page.cpp for the rules when none is
-/// declared.
-[[nodiscard]] std::string decode_body(std::string_view body, std::string_view content_type);
+/// The same for a page given as UTF-8 bytes, read as BodyText::from_utf8 reads
+/// them (any bytes are accepted).
+[[nodiscard]] LemmaList lemmas_from_html(std::string_view html, PageReadCost* cost = nullptr);
 
 }  // namespace lemma

@@ -1,5 +1,5 @@
-// Reading a result page: which headings count, what text they give, and how
-// the body is decoded before that.
+// Reading a result page: which headings count, what text they give, and what
+// a whole body gives once decoded.
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 
@@ -18,8 +18,6 @@ namespace lemma {
 namespace {
 
 using test::is_strict_utf8;
-
-const std::string FFFD = "\xEF\xBF\xBD";
 
 std::string read_testdata(const std::string& name) {
     std::ifstream in(std::string(CORE_TESTDATA_DIR) + "/" + name, std::ios::binary);
@@ -483,16 +481,20 @@ INSTANTIATE_TEST_SUITE_P(
                                {"кіт", "пес"}}),
     lemma::test::TagName{});
 
+bool html5_tokenizer() { return std::atoi(xmlParserVersion) >= 21400; }
+
 // The parser checks each attribute of a start tag against every earlier one:
 // 100,000 distinct attributes on one element (700 KB) took half a minute on
-// libxml2 2.9 and on 2.15 alike. A start tag that could hold more than a few
-// hundred ends the page where it begins; ordinary ones, and repeats of one
-// attribute (which the parser drops at once), are read to the end.
+// libxml2 2.9 and on 2.15 alike. A start tag with more than a few hundred
+// distinct attribute names ends the page where it begins; ordinary ones, and
+// repeats of one attribute (which the parser drops at once), are read to the
+// end.
 struct AttributeCase {
     const char* tag;
     std::string (*attribute)(int i);
     int attributes;
     bool read_to_the_end;
+    bool only_html5_reads_names = false;  // before 2.14 they are no attribute
 };
 
 void PrintTo(const AttributeCase& c, std::ostream* os) { *os << c.tag; }
@@ -506,7 +508,7 @@ TEST_P(ManyAttributes, hostile_start_tag_ends_the_page) {
     html += "><h4 class=\"text-uppercase\">ПЕС</h4></div>" + std::string(20'000, ' ');
     PageReadCost cost;
     const auto lemmas = lemmas_from_html(html, &cost);
-    if (c.read_to_the_end) {
+    if (c.read_to_the_end || (c.only_html5_reads_names && !html5_tokenizer())) {
         EXPECT_EQ(lemmas, (LemmaList{"кіт", "пес"}));
         EXPECT_EQ(cost.bytes_parsed, html.size());
     } else {
@@ -529,6 +531,13 @@ INSTANTIATE_TEST_SUITE_P(
                       60, true},
         AttributeCase{"one_repeated_100000_times", [](int) { return std::string(" a0"); }, 100'000,
                       true},
+        // Quoted values hold no names, however many words they have.
+        AttributeCase{"one_value_of_100000_distinct_words",
+                      [](int i) {
+                          return (i == 0 ? " d=\"w" : " w") + std::to_string(i) +
+                                 (i == 99'999 ? "\"" : "");
+                      },
+                      100'000, true},
         AttributeCase{"distinct_100000", [](int i) { return " a" + std::to_string(i); }, 100'000,
                       false},
         // Both tokenizers start a name right after a closing quote, and the
@@ -537,118 +546,249 @@ INSTANTIATE_TEST_SUITE_P(
                       [](int i) { return (i == 0 ? " a" : "a") + std::to_string(i) + "=\"\""; },
                       100'000, false},
         AttributeCase{"distinct_100000_after_slashes",
-                      [](int i) { return "/a" + std::to_string(i); }, 100'000, false}),
+                      [](int i) { return "/a" + std::to_string(i); }, 100'000, false, true},
+        // A name that holds a quote: the HTML5 tokenizer reads the '=' after
+        // it as the name's value; the one before 2.14 drops it up to a space,
+        // and the words after it are names.
+        AttributeCase{
+            "names_after_a_quote_in_a_name",
+            [](int i) { return i == 0 ? std::string(" x\"=\"\" \"") : " a" + std::to_string(i); },
+            100'000, false}),
     lemma::test::TagName{});
 
-// Body decoding: the declared charset first, then what the bytes say, then UTF-8.
-struct DecodeCase {
-    const char* tag;
-    std::string body;
-    std::string content_type;
-    std::string expected;
-};
-
-void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.tag; }
-
-class DecodeBody : public ::testing::TestWithParam<DecodeCase> {};
-
-TEST_P(DecodeBody, gives_utf8) {
-    const auto& c = GetParam();
-    const auto text = decode_body(c.body, c.content_type);
-    EXPECT_EQ(text, c.expected);
-    EXPECT_TRUE(is_strict_utf8(text));
+// Ordinary pages whose one rich start tag (quoted values of many words) comes
+// before two headings, at every offset a search word echoed in the page could
+// shift them to: both headings come back.
+std::string svg_path(int commands) {
+    std::string d;
+    for (int i = 0; i < commands; ++i) {
+        d += (i == 0 ? "M" : (i % 3 == 0 ? " C" : (i % 3 == 1 ? " L" : " Q"))) +
+             std::to_string(i * 7 % 100) + "." + std::to_string(i % 10) + " " +
+             std::to_string(i * 13 % 100) + "." + std::to_string(i % 7);
+        if (i % 3 == 0) d += " " + std::to_string(i % 50) + " " + std::to_string(i % 30);
+    }
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\" class=\"logo\">"
+           "<path fill=\"#123456\" d=\"" +
+           d + "\"/></svg>";
 }
 
-const std::string KIT_1251 = "\xEA\xB3\xF2";
-const std::string KIT_KOI8U = "\xCB\xA6\xD4";
+std::string svg_path_of_tokens(int tokens) {
+    std::string d;
+    for (int i = 0; i < tokens; ++i)
+        d += (i == 0 ? "M" : (i % 2 ? " " : " L")) + std::to_string(i * 37 % 100);
+    return "<svg viewBox=\"0 0 100 100\"><path d=\"" + d + "\"/></svg>";
+}
 
-INSTANTIATE_TEST_SUITE_P(
-    Declared, DecodeBody,
-    ::testing::Values(
-        DecodeCase{"windows_1251", KIT_1251, "text/html; charset=windows-1251", "кіт"},
-        DecodeCase{"quoted_charset", KIT_1251, "text/html; charset=\"windows-1251\"", "кіт"},
-        DecodeCase{"single_quoted_charset", KIT_1251, "text/html; charset='windows-1251'", "кіт"},
-        DecodeCase{"upper_case_name_and_value", KIT_1251, "TEXT/HTML; CHARSET=WINDOWS-1251", "кіт"},
-        DecodeCase{"spaces_around_equals", KIT_1251, "text/html ;  charset = windows-1251 ", "кіт"},
-        DecodeCase{"after_other_parameters", KIT_1251,
-                   "text/html; format=flowed; charset=windows-1251", "кіт"},
-        DecodeCase{"alias_cp1251", KIT_1251, "text/html; charset=cp1251", "кіт"},
-        DecodeCase{"koi8_u", KIT_KOI8U, "text/html; charset=koi8-u", "кіт"},
-        // A quoted string is one value, whatever it holds.
-        DecodeCase{"charset_text_inside_another_quoted_value", "кіт",
-                   "text/html; foo=\"a;charset=koi8-u\"; charset=utf-8", "кіт"},
-        DecodeCase{"escaped_quote_inside_another_quoted_value", "кіт",
-                   "text/html; foo=\"x\\\";charset=koi8-u\"; charset=utf-8", "кіт"},
-        DecodeCase{"escapes_in_quoted_charset", KIT_KOI8U, "text/html; charset=\"koi8\\-u\"",
-                   "кіт"},
-        DecodeCase{"header_beats_meta", "<meta charset=\"utf-8\">" + KIT_1251,
-                   "text/html; charset=windows-1251", "<meta charset=\"utf-8\">кіт"},
-        DecodeCase{"utf8_declared", "кіт", "text/html; charset=utf-8", "кіт"},
-        DecodeCase{"utf8_invalid_bytes_replaced", "к\xFFт\xD0", "text/html; charset=UTF-8",
-                   "к" + FFFD + "т" + FFFD},
-        DecodeCase{"unknown_charset_read_as_utf8", "кіт", "text/html; charset=x-no-such-set",
-                   "кіт"},
-        // EA B3 is a cut-off three-byte sequence, F2 a cut-off four-byte one.
-        DecodeCase{"unknown_charset_invalid_bytes", KIT_1251, "text/html; charset=x-no-such-set",
-                   FFFD + FFFD},
-        DecodeCase{"empty_body", "", "text/html; charset=windows-1251", ""}),
-    lemma::test::TagName{});
+/// Prose of `n` short distinct words, as many as fit in a few hundred bytes.
+std::string prose(int n) {
+    const std::string consonants = "bcdfghklmnprstvwyzjq";
+    std::string out;
+    for (int i = 0; i < n; ++i) {
+        out += std::string(i ? " " : "") + consonants[i % 20] + "aeiou"[i / 20 % 5];
+        if (i >= 100) out += 'n';
+    }
+    return out;
+}
 
-INSTANTIATE_TEST_SUITE_P(
-    Undeclared, DecodeBody,
-    ::testing::Values(
-        DecodeCase{"no_header_utf8", "кіт", "", "кіт"},
-        DecodeCase{"no_charset_parameter", "кіт", "text/html", "кіт"},
-        DecodeCase{"empty_charset_parameter", "кіт", "text/html; charset=", "кіт"},
-        DecodeCase{"invalid_utf8_replaced", "к\x80т", "text/html", "к" + FFFD + "т"},
-        DecodeCase{"meta_charset", "<meta charset=\"windows-1251\">" + KIT_1251, "text/html",
-                   "<meta charset=\"windows-1251\">кіт"},
-        DecodeCase{"meta_charset_unquoted_upper", "<META CHARSET=KOI8-U>" + KIT_KOI8U, "",
-                   "<META CHARSET=KOI8-U>кіт"},
-        DecodeCase{
-            "meta_http_equiv",
-            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">" +
-                KIT_1251,
-            "text/html",
-            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">"
-            "кіт"},
-        DecodeCase{"meta_unknown_charset", "<meta charset=\"nonsense\">к\xFF", "",
-                   "<meta charset=\"nonsense\">к" + FFFD}),
-    lemma::test::TagName{});
+std::string words(int n) {
+    const char* const some[] = {"the", "dictionary", "word", "слово", "значення", "form", "мови"};
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += (i ? " " : "") + std::string(some[i % 7]) + std::to_string(i);
+    return out;
+}
 
-TEST(DecodeBody, byte_order_marks_decide_without_a_declaration) {
-    // Whether the mark itself survives is of no consequence to the page; the
-    // text after it must come out right.
-    const std::string utf8_bom = "\xEF\xBB\xBF<p>кіт</p>";
-    const std::string utf16le_bom = std::string("\xFF\xFE<\0p\0>\0\x3A\x04\x56\x04\x42\x04", 14);
-    const std::string utf16be_bom = std::string("\xFE\xFF\0<\0p\0>\x04\x3A\x04\x56\x04\x42", 14);
-    for (const auto* body : {&utf8_bom, &utf16le_bom, &utf16be_bom}) {
-        const auto text = decode_body(*body, "text/html");
-        EXPECT_TRUE(is_strict_utf8(text));
-        EXPECT_NE(text.find("<p>кіт"), std::string::npos) << ::testing::PrintToString(text);
+struct RichTagCase {
+    const char* tag;
+    std::string (*markup)();
+};
+
+void PrintTo(const RichTagCase& c, std::ostream* os) { *os << c.tag; }
+
+class RichStartTag : public ::testing::TestWithParam<RichTagCase> {};
+
+TEST_P(RichStartTag, headings_after_it_are_read_at_every_offset) {
+    const std::string markup = GetParam().markup();
+    for (int shift = 0; shift < 64; ++shift) {
+        const std::string html = page(
+            "<form><input name=\"swrd\" value=\"" + std::string(shift, 'x') + "\"></form>" +
+            markup + "<h4 class=\"text-uppercase\">КІТ</h4><h4 class=\"text-uppercase\">ПЕС</h4>");
+        EXPECT_EQ(lemmas_from_html(html), (LemmaList{"кіт", "пес"})) << "shifted by " << shift;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Undecodable, DecodeBody,
-    ::testing::Values(DecodeCase{"byte_without_a_character", "\xE1\xD2\xE2",
-                                 "text/html; charset=windows-1253", "α" + FFFD + "β"},
-                      DecodeCase{"unassigned_double_byte",
-                                 "a\x85\x40"
-                                 "b",
-                                 "text/html; charset=shift_jis", "a" + FFFD + "b"},
-                      DecodeCase{"double_byte_cut_off_at_end", "a\x81",
-                                 "text/html; charset=shift_jis", "a" + FFFD},
-                      DecodeCase{"odd_byte_of_utf16", std::string("<\0p\0>", 5),
-                                 "text/html; charset=utf-16le", "<p" + FFFD}),
+    Ordinary, RichStartTag,
+    ::testing::Values(
+        RichTagCase{"svg_logo_path_of_150_commands", [] { return svg_path(150); }},
+        RichTagCase{"data_props_json_of_60_keys",
+                    [] {
+                        std::string json = "{";
+                        for (int i = 0; i < 60; ++i) {
+                            json += (i ? ", \"key" : "\"key") + std::to_string(i) + "\": \"value " +
+                                    std::to_string(i) + "\"";
+                        }
+                        return "<div id=\"app\" data-props='" + json + "}'></div>";
+                    }},
+        RichTagCase{"meta_description_of_210_words",
+                    [] { return "<meta name=\"description\" content=\"" + words(210) + "\">"; }},
+        RichTagCase{"img_srcset_of_105_candidates",
+                    [] {
+                        std::string set;
+                        for (int i = 0; i < 105; ++i) {
+                            set += (i ? ", /img/logo-" : "/img/logo-") + std::to_string(i) +
+                                   ".webp " + std::to_string(100 + 10 * i) + "w";
+                        }
+                        return "<img alt=\"logo\" srcset=\"" + set +
+                               "\" sizes=\"(max-width: 600px) 100vw, 50vw\" src=\"/img/logo.png\">";
+                    }},
+        RichTagCase{"svg_path_of_110_tokens_then_a_paragraph_of_120_words",
+                    [] { return svg_path_of_tokens(110) + "<p>" + prose(120) + "</p>"; }}),
     lemma::test::TagName{});
 
-TEST(DecodeBody, decoded_windows_1251_page_gives_its_headwords) {
-    const std::string body =
-        "<html><body><h4 class=\"text-uppercase\">\xCA\xB2\xD2</h4>"
-        "<h4 class=\"text-uppercase\">\xA5\xC0\xCD\xCE\xCA</h4></body></html>";
-    EXPECT_EQ(lemmas_from_html(decode_body(body, "text/html; charset=windows-1251")),
-              (LemmaList{"кіт", "ґанок"}));
+std::string distinct_attributes(int n) {
+    std::string tag = "<div";
+    for (int i = 0; i < n; ++i) tag += " a" + std::to_string(i);
+    return tag + ">";
+}
+
+// What stands between the last event the parser reports and a hostile start
+// tag: things that report nothing (a DOCTYPE, a stray end tag, a bogus
+// comment), or that report from inside the tag (the elements a first tag
+// implies). The tag is found all the same.
+struct BeforeTagCase {
+    const char* tag;
+    std::string before;  // the page up to the tag
+    LemmaList expected;
+};
+
+void PrintTo(const BeforeTagCase& c, std::ostream* os) { *os << c.tag; }
+
+class BeforeHostileTag : public ::testing::TestWithParam<BeforeTagCase> {};
+
+TEST_P(BeforeHostileTag, the_tag_still_ends_the_page) {
+    const auto& c = GetParam();
+    const std::string html =
+        c.before + distinct_attributes(100'000) + "<h4 class=\"text-uppercase\">ПЕС</h4>";
+    PageReadCost cost;
+    EXPECT_EQ(lemmas_from_html(html, &cost), c.expected);
+    EXPECT_LE(cost.bytes_parsed, std::size_t{16 * 1024});
+}
+
+std::string after_heading(const std::string& markup) {
+    return "<html><body><h4 class=\"text-uppercase\">КІТ</h4>" + markup;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Markup, BeforeHostileTag,
+    ::testing::Values(
+        BeforeTagCase{"nothing_before_the_first_element", "", {}},
+        BeforeTagCase{"doctype", "<!DOCTYPE html>", {}},
+        BeforeTagCase{"doctype_without_a_name", "<!DOCTYPE>", {}},
+        BeforeTagCase{
+            "doctype_with_gt_in_an_identifier", "<!DOCTYPE html PUBLIC \"a>b\" \"c\">", {}},
+        BeforeTagCase{"stray_end_tag", after_heading("</x>"), {"кіт"}},
+        BeforeTagCase{"end_tag_with_a_quoted_gt", after_heading("</x a=\">\">"), {"кіт"}},
+        BeforeTagCase{"bogus_comment", after_heading("<!x>"), {"кіт"}},
+        BeforeTagCase{"processing_instruction", after_heading("<?php x ?>"), {"кіт"}},
+        BeforeTagCase{"question_mark_without_a_name", after_heading("<? "), {"кіт"}},
+        BeforeTagCase{"comment", after_heading("<!-- <div a=\" -->"), {"кіт"}},
+        BeforeTagCase{"script_with_markup_in_it",
+                      after_heading("<script>var a = '<b c=\"';</script>"),
+                      {"кіт"}},
+        BeforeTagCase{"style", after_heading("<style>a { b: c }</style>"), {"кіт"}},
+        BeforeTagCase{"title", "<html><head><title>t</title></head><body>", {}},
+        BeforeTagCase{"open_paragraph_the_tag_closes", after_heading("<p>x"), {"кіт"}}),
+    lemma::test::TagName{});
+
+// Names the parser keeps in a dictionary (element, attribute and entity
+// names): 8 MiB of ever new ones took 22-37 s on libxml2 2.9. Past 10,000
+// distinct names reading stops where the page uses one more; a page of a few
+// thousand is read whole.
+std::string name_of(int i) {
+    std::string out;
+    do {
+        out.insert(out.begin(), static_cast<char>('a' + i % 26));
+        i /= 26;
+    } while (i != 0);
+    return out;
+}
+
+struct NamesCase {
+    const char* tag;
+    std::string (*piece)(int i);  // the i-th piece using a new name
+};
+
+void PrintTo(const NamesCase& c, std::ostream* os) { *os << c.tag; }
+
+class DistinctNames : public ::testing::TestWithParam<NamesCase> {};
+
+std::string names_page(const NamesCase& c, int names) {
+    std::string html = "<html><body><h4 class=\"text-uppercase\">КІТ</h4>";
+    for (int i = 0; i < names; ++i) html += c.piece(i);
+    return html + "<h4 class=\"text-uppercase\">ПЕС</h4>";
+}
+
+TEST_P(DistinctNames, reading_stops_past_the_bound) {
+    const std::string html = names_page(GetParam(), 40'000);
+    PageReadCost cost;
+    EXPECT_EQ(lemmas_from_html(html, &cost), (LemmaList{"кіт"}));
+    // Up to the 10,000th name, each piece a few dozen bytes at most.
+    EXPECT_GT(cost.bytes_parsed, std::size_t{10'000});
+    EXPECT_LT(cost.bytes_parsed, std::size_t{400'000});
+}
+
+TEST_P(DistinctNames, a_few_thousand_are_read_to_the_end) {
+    const std::string html = names_page(GetParam(), 5'000);
+    PageReadCost cost;
+    EXPECT_EQ(lemmas_from_html(html, &cost), (LemmaList{"кіт", "пес"}));
+    EXPECT_EQ(cost.bytes_parsed, html.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DistinctNames,
+    ::testing::Values(
+        NamesCase{"self_closed_elements", [](int i) { return "<" + name_of(i) + "/>"; }},
+        NamesCase{"end_tags", [](int i) { return "</" + name_of(i) + ">"; }},
+        NamesCase{"unknown_entities", [](int i) { return "&" + name_of(i) + ";"; }},
+        NamesCase{"entities_in_attribute_values",
+                  [](int i) { return "<a href=\"?x&" + name_of(i) + "=1\"></a>"; }},
+        NamesCase{"attributes_of_many_tags", [](int i) { return "<p " + name_of(i) + "></p>"; }}),
+    lemma::test::TagName{});
+
+TEST(DistinctNames, case_variants_of_an_entity_are_distinct) {
+    // Entity names are compared as written; element names in lower case.
+    std::string html = "<html><body><h4 class=\"text-uppercase\">КІТ</h4>";
+    for (int i = 0; i < 40'000; ++i) {
+        std::string name = "abcdefghijklmnop";
+        for (int bit = 0; bit < 16; ++bit)
+            if ((i >> bit) & 1) name[bit] = static_cast<char>(name[bit] - 'a' + 'A');
+        html += "&" + name + ";";
+    }
+    html += "<h4 class=\"text-uppercase\">ПЕС</h4>";
+    PageReadCost cost;
+    EXPECT_EQ(lemmas_from_html(html, &cost), (LemmaList{"кіт"}));
+    EXPECT_LT(cost.bytes_parsed, html.size() / 2);
+}
+
+TEST(ManyAttributes, attributes_that_cost_too_many_comparisons_end_the_page) {
+    // 200 distinct names, each compared with those before it: ordinary enough
+    // in one tag, but in thousands of tags, or over and over in one, they
+    // would make the parser compare attributes about a billion times.
+    std::string names;
+    for (int i = 0; i < 200; ++i) names += " " + name_of(i);
+    const std::string heading = "<h4 class=\"text-uppercase\">КІТ</h4>";
+    std::string many_tags = "<html><body>" + heading;
+    for (int i = 0; i < 5'000; ++i) many_tags += "<p" + names + ">";
+    std::string one_tag = "<html><body>" + heading + "<p";
+    for (int i = 0; i < 2'000; ++i) one_tag += names;
+    one_tag += ">";
+    for (auto html : {many_tags, one_tag}) {
+        html += "<h4 class=\"text-uppercase\">ПЕС</h4>";
+        PageReadCost cost;
+        EXPECT_EQ(lemmas_from_html(html, &cost), (LemmaList{"кіт"}));
+        EXPECT_LT(cost.bytes_parsed, html.size() / 2);
+    }
 }
 
 }  // namespace

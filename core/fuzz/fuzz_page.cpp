@@ -1,6 +1,6 @@
 // Page reading on arbitrary bytes. The first line of the input is taken as the
 // Content-Type header, the rest as the body. Never a crash, the decoded body
-// always valid UTF-8, and every lemma a distinct, whole, lowercase word run.
+// always valid UTF-8 without NUL, and every lemma a distinct, whole, lowercase word run.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "body_text.h"
 #include "page.h"
 #include "query_word.h"
 #include "strict_utf8.h"
@@ -40,8 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view body =
         newline == std::string_view::npos ? input : input.substr(newline + 1);
 
-    const std::string text = lemma::decode_body(body, content_type);
-    check(lemma::test::is_strict_utf8(text));
+    const lemma::BodyText text = lemma::decode_body(body, content_type);
+    check(lemma::test::is_strict_utf8(text.str()));
+    check(text.str().find('\0') == std::string::npos);
     check_lemmas(lemma::lemmas_from_html(text));
     // The parser is lenient about bytes too, not only about markup.
     check_lemmas(lemma::lemmas_from_html(input));

@@ -1,0 +1,114 @@
+// Where a page turns hostile to the HTML parser, found by walking its markup
+// ahead of the parser. Part of the page reader (page.cpp).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace lemma {
+
+/// The most distinct attribute names one tag may have. The parser checks each
+/// attribute of a tag against every earlier one of that tag, so one element
+/// with 100,000 distinct attributes costs half a minute (libxml2 2.9 and 2.15
+/// alike). Real tags have a few dozen at most, however long their values are.
+inline constexpr std::size_t MAX_ATTRIBUTE_NAMES = 200;
+
+/// The most attribute comparisons one page may cost: each attribute of a tag
+/// is compared with the distinct ones before it in that tag, so 8 MiB of tags
+/// just under MAX_ATTRIBUTE_NAMES, or one tag of those names over and over,
+/// would cost the parser about 700 million, 1 to 1.5 s. Real pages stay far
+/// under a million; this many cost about 50 ms.
+inline constexpr std::size_t MAX_ATTRIBUTE_COMPARISONS = 25'000'000;
+
+/// The most distinct names (of elements, attributes and entity references
+/// together) one page may use. libxml2 2.9 keeps every name in a dictionary
+/// whose lookups slow down with its size: 400,000 distinct names (2.8 MB)
+/// take 2.5 s, and 8 MiB of them half a minute, where 10,000 cost nothing
+/// measurable. Real pages use about a hundred element names, a few hundred
+/// attribute names and a few dozen entities.
+inline constexpr std::size_t MAX_DISTINCT_NAMES = 10'000;
+
+/// Which tokenizer the linked libxml2 has: the one of releases before 2.14, or
+/// the HTML5 tokenizer of 2.14 and later.
+enum class Tokenizer { before_2_14, html5 };
+
+/// The tokenizer of the libxml2 this program runs with.
+[[nodiscard]] Tokenizer linked_tokenizer();
+
+/// Whether the tokenizer reads the content of an element of this (lowercase)
+/// name as text up to its end tag.
+[[nodiscard]] bool has_raw_text(Tokenizer tokenizer, std::string_view name);
+
+/// Walks a page's markup just ahead of the parser: each start and end tag
+/// with its attribute names, and the entity references of text and attribute
+/// values, by the rules of the parser's tokenizer. Comments, a DOCTYPE under
+/// the tokenizer before 2.14, and the content of raw-text elements are not
+/// walked: the walk waits there until the parser has passed them, which it
+/// learns from the parser's events.
+class MarkupWalk {
+public:
+    MarkupWalk(std::string_view page, Tokenizer tokenizer) : page_(page), tokenizer_(tokenizer) {}
+
+    /// How much of page[0, end) the parser may be given: `end`, or where the
+    /// page turns hostile (the start of the tag or reference that holds one
+    /// name too many), whatever comes after.
+    [[nodiscard]] std::size_t admit(std::size_t end);
+
+    /// The parser reported something that ends at `at` in the page;
+    /// `in_raw_text` says whether it is now inside a raw-text element.
+    void event(std::size_t at, bool in_raw_text);
+
+private:
+    enum class State {
+        text,
+        waiting,      // for the parser to pass page_[.., wait_from_]
+        to_gt,        // a construct that ends at the next '>'
+        tag_name,     // after "<" or "</"
+        before_name,  // attribute states, as the tokenizer names them
+        name,
+        after_name,
+        before_value,
+        double_quoted,
+        single_quoted,
+        unquoted,
+        after_quoted,  // html5 only
+        self_closing,  // html5 only
+        bogus,         // before 2.14: text that is no attribute, up to a space
+        end_tag_rest,  // before 2.14: an end tag after its name, up to '>'
+    };
+
+    void step_text(std::size_t end);
+    void open_markup(std::size_t at);
+    void step_tag(std::size_t end);
+    void step_tag_before_2_14(char c);
+    void step_tag_html5(char c);
+    void start_name(std::size_t at) { name_start_ = at; }
+    void end_name(std::size_t at, bool attribute);
+    void end_tag(std::size_t after);
+    void reference(std::size_t at);
+    bool add_name(std::string_view name, bool lowercase, bool attribute);
+
+    std::string_view page_;
+    Tokenizer tokenizer_;
+    State state_ = State::text;
+    std::size_t pos_ = 0;  // the next byte to walk
+    std::size_t hostile_ = std::string_view::npos;
+
+    // The tag being walked.
+    std::size_t tag_start_ = 0;
+    bool end_tag_ = false;
+    std::size_t tag_ = 0;  // tags walked so far, this one included
+    std::size_t name_start_ = 0;
+    std::size_t tag_names_ = 0;    // distinct attribute names of this tag
+    std::size_t comparisons_ = 0;  // attribute comparisons of the page so far
+    bool raw_text_ = false;        // whether this is a start tag of a raw-text element
+    std::size_t wait_from_ = 0;
+
+    // Each distinct name, with the last tag that had it as an attribute.
+    std::unordered_map<std::string, std::size_t> names_;
+    std::string scratch_;
+};
+
+}  // namespace lemma
