@@ -2,6 +2,8 @@
 // CA (the tls_certs fixture), aimed there through LookupTarget.
 #include "dictionary.h"
 
+#include <curl/curl.h>
+
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -83,18 +85,18 @@ TEST(LookupTarget, built_in_target_is_the_dictionary_site_with_12_second_timeout
 
 struct Outcome {
     LemmaList lemmas;
-    std::vector<std::string> lines;  // what the lookup wrote to standard output
-    std::string output;              // the same, as written
-    CURLcode code = CURLE_OK;        // which failure, when one was reported
+    std::vector<std::string> lines;               // what the lookup wrote to standard output
+    std::string output;                           // the same, as written
+    LookupFailure failure = LookupFailure::none;  // which failure, when one was reported
 };
 
 Outcome lookup(std::string_view word, const LookupTarget& target) {
     test::StdoutCapture capture;
-    CURLcode code = CURLE_OK;
-    auto lemmas = fetch_lemmas_from_dictionary(word, target, &code);
+    LookupFailure failure = LookupFailure::none;
+    auto lemmas = fetch_lemmas_from_dictionary(word, target, &failure);
     std::string output = capture.text();
     auto lines = test::lines_of(output);
-    return Outcome{std::move(lemmas), std::move(lines), std::move(output), code};
+    return Outcome{std::move(lemmas), std::move(lines), std::move(output), failure};
 }
 
 LookupTarget target_for(const std::string& base_url) {
@@ -324,7 +326,7 @@ TEST_F(Lookup, endless_body_is_a_failure_at_the_bound) {
     const auto outcome = lookup("кота", target());
     ASSERT_TRUE(is_one_failure_line(outcome));
     // Found by libcurl itself on some versions, by the program on others.
-    EXPECT_EQ(outcome.code, CURLE_FILESIZE_EXCEEDED) << outcome.lines.front();
+    EXPECT_EQ(outcome.failure, LookupFailure::body_too_large) << outcome.lines.front();
     EXPECT_LT(server.endless_bytes_sent(), server_limit);
 }
 
@@ -352,7 +354,7 @@ TEST_P(UnaskedTransferCoding, is_a_failure) {
     server.start();
     const auto outcome = lookup("кота", target());
     ASSERT_TRUE(is_one_failure_line(outcome));
-    EXPECT_EQ(outcome.code, CURLE_BAD_CONTENT_ENCODING) << outcome.lines.front();
+    EXPECT_EQ(outcome.failure, LookupFailure::unoffered_coding) << outcome.lines.front();
 }
 
 // An ordinary page, and some 30 KB on the wire that decode past 8 MiB.
