@@ -284,8 +284,9 @@ TEST_F(Lookup, server_stalling_mid_page_times_out_without_partial_lemmas) {
 }
 
 TEST_F(Lookup, slow_but_steady_page_is_not_cut_off) {
-    // The read limit is about silence, not about the whole transfer: this page
-    // takes about three times the limit to arrive but is never silent for long.
+    // The read limit is about silence: this page takes about three times the
+    // limit to arrive (well inside the whole lookup's) but is never silent for
+    // long.
     const auto pause = std::chrono::milliseconds(250);
     const int pieces = static_cast<int>(3 * target_for("").read_timeout / pause);
     server.on_get("/index.php", server.trickle(dictionary_page({"КІТ"}), pieces, pause));
@@ -571,8 +572,8 @@ INSTANTIATE_TEST_SUITE_P(
 // with it; none of these is ever silent for the 1 s limit, all take longer.
 // libcurl shows each TLS record as it arrives with its OpenSSL backend only:
 // with Schannel the limit restarts on each complete header line and on body
-// bytes, so a header line or a redirect's body dripped over more than the
-// limit times out there. Slower than promised, never a hang.
+// bytes, so a header line dripped over more than the limit times out there.
+// Slower than promised, never a hang.
 INSTANTIATE_TEST_SUITE_P(
     ReadLimit, RawAnswer,
     ::testing::Values(
@@ -583,17 +584,15 @@ INSTANTIATE_TEST_SUITE_P(
                                             c.send(UTF8_TYPE + length_of(PAGE) + "\r\n" + PAGE);
                                     },
                                     LemmaList{"кіт"}}),
-        // libcurl reads a redirect's body to keep the connection, but hands
-        // none of it to the program.
-        fails_with_schannel(RawCase{
-            "redirect_body_a_byte_at_a_time",
-            [](RawConnection& c) {
-                c.send(answer("301 Moved Permanently",
-                              "Location: /index.php?swrd=x\r\nContent-Length: 8\r\n", "")) &&
-                    c.pause(GAP) && c.drip("01234567", GAP) && c.next_request() &&
-                    c.send(answer("200 OK", UTF8_TYPE + length_of(PAGE), PAGE));
-            },
-            LemmaList{"кіт"}}),
+        // A redirect's body is read (the connection is kept) and dropped.
+        RawCase{"redirect_body_a_byte_at_a_time",
+                [](RawConnection& c) {
+                    c.send(answer("301 Moved Permanently",
+                                  "Location: /index.php?swrd=x\r\nContent-Length: 8\r\n", "")) &&
+                        c.pause(GAP) && c.drip("01234567", GAP) && c.next_request() &&
+                        c.send(answer("200 OK", UTF8_TYPE + length_of(PAGE), PAGE));
+                },
+                LemmaList{"кіт"}},
         RawCase{"chunk_extension_one_byte_at_a_time",
                 [](RawConnection& c) {
                     c.send(answer("200 OK", UTF8_TYPE + CHUNKED, "") + hex(PAGE.size())) &&
