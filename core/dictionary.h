@@ -49,8 +49,8 @@ inline constexpr std::size_t MAX_HEADER_BYTES = 256 * 1024;
 
 /// The default bound on everything one lookup receives from the server, over
 /// all its responses: TLS handshakes, header sections, bodies (of redirects
-/// too) and their framing. Twice the body bound: a real lookup receives some
-/// 50-120 KB.
+/// too) and their framing. Twice the body bound: a result page is 40-100 KB, a
+/// TLS handshake a few KB.
 inline constexpr std::size_t MAX_RECEIVED_BYTES = 2 * MAX_BODY_BYTES;
 
 /// How often at least `LookupTarget::while_waiting` runs while a request is
