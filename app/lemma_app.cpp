@@ -87,8 +87,14 @@ QLineEdit* field(int chars, const QFont& font, const QString& object_name, const
 }  // namespace
 
 LemmaApp::Lookup LemmaApp::dictionary_lookup(const PlatformProfile& profile) {
-    LookupTarget target = LookupTarget::built_in();
+    return dictionary_lookup(profile, LookupTarget::built_in());
+}
+
+LemmaApp::Lookup LemmaApp::dictionary_lookup(const PlatformProfile& profile, LookupTarget target) {
     target.user_agent = std::string(profile.user_agent());
+    target.while_waiting = [] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
     return [target](std::string_view word) { return fetch_lemmas_from_dictionary(word, target); };
 }
 
@@ -341,6 +347,17 @@ void LemmaApp::_copy_to_clipboard_and_flush(const QString& text) {
 
 namespace {
 
+/// The wait cursor over the program's windows for as long as it lives, so a
+/// lookup or a run that handles no input meanwhile does not look like a hang;
+/// restored however the scope is left.
+class BusyCursor {
+public:
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
 /// The clipboard as text; nothing when it is empty or holds no text.
 std::optional<QString> clipboard_text() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
@@ -359,7 +376,10 @@ void LemmaApp::on_fetch_single(QKeyEvent* /*event*/) {
             _message(Notice::Warning, u"変化形の単語を入力してください。"_s);
             return;
         }
-        const LemmaList lemmas = lookup_(q);
+        const LemmaList lemmas = [&] {
+            const BusyCursor busy;  // for the lookup only: not over its message box
+            return lookup_(q);
+        }();
         if (lemmas.empty()) {
             _message(Notice::Error,
                      u"原形を取得できませんでした（未登録語・ページ構造変更など）。"_s);
@@ -479,6 +499,7 @@ void LemmaApp::batch_convert() {
         }
         tree->clear();
         results.clear();
+        const BusyCursor busy;  // for the whole run
 
         // Redraw between words, but leave clicks and key presses queued until
         // the run is over: a run cannot be interrupted.

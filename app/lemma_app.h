@@ -49,6 +49,11 @@ public:
 
     /// The production lookup: the built-in dictionary site with `profile`'s User-Agent.
     static Lookup dictionary_lookup(const PlatformProfile& profile);
+    /// The same lookup aimed at `target`. While a request is outstanding it
+    /// keeps the windows drawn and answering the desktop (timers, paint,
+    /// window system events) but handles no user input: keys and clicks stay
+    /// queued until the lookup is over.
+    static Lookup dictionary_lookup(const PlatformProfile& profile, LookupTarget target);
     /// The production pause: sleeps on the UI thread, as the batch requires.
     static Pause thread_sleep();
 

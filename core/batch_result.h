@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "dictionary.h"
+#include "page.h"
 
 namespace lemma {
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -16,8 +17,10 @@
 namespace lemma {
 
 LookupTarget LookupTarget::built_in() {
-    return LookupTarget{.base_url = "https://" + std::string(DICT_SITE),
-                        .ca_file = std::string(build_settings::DICT_CA_FILE)};
+    LookupTarget target;
+    target.base_url = "https://" + std::string(DICT_SITE);
+    target.ca_file = std::string(build_settings::DICT_CA_FILE);
+    return target;
 }
 
 std::string form_encode(std::string_view word) {
@@ -75,16 +78,44 @@ struct CurlEasyDeleter {
 };
 using CurlEasy = std::unique_ptr<CURL, CurlEasyDeleter>;
 
+struct CurlMultiDeleter {
+    void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
+};
+using CurlMulti = std::unique_ptr<CURLM, CurlMultiDeleter>;
+
 using Clock = std::chrono::steady_clock;
 
-/// A failed request: its code and its description.
+std::chrono::milliseconds ms_since(Clock::time_point since) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since);
+}
+
+/// A failed request: its kind and its description.
 struct Failure {
-    CURLcode code;
+    LookupFailure kind;
     std::string description;
 };
 
-void report_failure(const Failure& failure, CURLcode* code) {
-    if (code != nullptr) *code = failure.code;
+/// The kind of a failure libcurl itself reports.
+LookupFailure kind_of(CURLcode code) {
+    switch (code) {
+        case CURLE_OK: return LookupFailure::none;
+        case CURLE_OPERATION_TIMEDOUT: return LookupFailure::timed_out;
+        case CURLE_FILESIZE_EXCEEDED: return LookupFailure::body_too_large;
+        case CURLE_BAD_CONTENT_ENCODING: return LookupFailure::unoffered_coding;
+        case CURLE_TOO_MANY_REDIRECTS: return LookupFailure::too_many_redirects;
+        case CURLE_HTTP_RETURNED_ERROR: return LookupFailure::http_status;
+        default: return LookupFailure::network;
+    }
+}
+
+Failure curl_failure(CURLcode code, const char* error_buffer) {
+    return {kind_of(code), error_buffer != nullptr && error_buffer[0] != '\0'
+                               ? std::string(error_buffer)
+                               : std::string(curl_easy_strerror(code))};
+}
+
+void report_failure(const Failure& failure, LookupFailure* kind) {
+    if (kind != nullptr) *kind = failure.kind;
     // One line whatever the description holds (a server's certificate name
     // can hold anything). Flushed at once: the line is the only trace of a
     // network failure, and a batch run may keep the process busy for a long
@@ -110,11 +141,11 @@ struct Response {
     std::string content_type;
 };
 
-/// What the callbacks of one transfer share.
+/// What the callbacks of one lookup share, over all its requests (the first
+/// and each redirect).
 struct Transfer {
-    Response response;
+    Response response;  // of the latest request
     std::size_t max_body_bytes = 0;
-    bool body_too_large = false;
 
     // The header callback sees the header section of every response (1xx,
     // redirects, the final one), then the trailers of a chunked body.
@@ -122,25 +153,54 @@ struct Transfer {
     bool in_header_section = false;             // between a status line and its blank line
     bool header_section_ended = false;          // the latest response's section was complete
     std::optional<std::string> content_length;  // of the current response
-    std::optional<Failure> refused;             // why a callback ended the transfer
+    std::optional<Failure> refused;             // why the lookup ends; the first reason counts
+
+    // Everything received, as libcurl's trace shows it arriving (TLS
+    // messages, header bytes, bodies with their chunk framing, before any
+    // decoding), and, for a libcurl built without the trace, what reaches the
+    // header and body callbacks. The larger of the two counts.
+    std::size_t traced_bytes = 0;
+    std::size_t delivered_bytes = 0;
+    std::size_t max_received_bytes = 0;
 
     // The read timeout: armed from the moment a request is sent (connecting
     // and the TLS handshake have their own limit), renewed by every byte of
-    // the answer, headers included.
+    // the answer, headers included. Each byte counts against
+    // `max_received_bytes`, and the whole lookup has its own time limit, so
+    // no drip or flood of bytes can keep renewing it for longer.
     std::chrono::milliseconds read_timeout{};
     bool waiting_for_data = false;
     Clock::time_point last_data{};
-    std::optional<std::chrono::milliseconds> silence;  // set when the read timeout ran out
+
+    [[nodiscard]] std::size_t received() const { return std::max(traced_bytes, delivered_bytes); }
+
+    /// Ends the lookup with `failure` unless it already has a reason to end.
+    void refuse(Failure failure) {
+        if (!refused) refused = std::move(failure);
+    }
+
+    /// Notes `n` bytes arriving; false once the lookup has received too much.
+    bool note_received(std::size_t& counter, std::size_t n) {
+        last_data = Clock::now();
+        counter += n;
+        if (received() <= max_received_bytes) return true;
+        refuse({LookupFailure::received_too_much, "Exceeded the maximum of " +
+                                                      std::to_string(max_received_bytes) +
+                                                      " bytes received for one lookup"});
+        return false;
+    }
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto& transfer = *static_cast<Transfer*>(user);
     const std::size_t n = size * count;
-    transfer.last_data = Clock::now();
+    if (!transfer.note_received(transfer.delivered_bytes, n)) return 0;
     // Counted as libcurl hands it over, after any decoding, so a small
     // compressed answer could not grow past the bound either.
     if (n > transfer.max_body_bytes - transfer.response.body.size()) {
-        transfer.body_too_large = true;
+        transfer.refuse({LookupFailure::body_too_large,
+                         "Maximum file size exceeded: more than " +
+                             std::to_string(transfer.max_body_bytes) + " bytes"});
         return 0;  // ends the transfer with CURLE_WRITE_ERROR
     }
     transfer.response.body.append(data, n);
@@ -165,10 +225,9 @@ bool check_field(Transfer& transfer, std::string_view line) {
         return for_each_element(value, [&](std::string_view length) {
             if (!transfer.content_length) transfer.content_length = std::string(length);
             if (*transfer.content_length == length) return true;
-            transfer.refused =
-                Failure{CURLE_WEIRD_SERVER_REPLY,
-                        "the answer declares conflicting Content-Length values (" +
-                            *transfer.content_length + " and " + std::string(length) + ")"};
+            transfer.refuse({LookupFailure::malformed_answer,
+                             "the answer declares conflicting Content-Length values (" +
+                                 *transfer.content_length + " and " + std::string(length) + ")"});
             return false;
         });
     } else if (iequals(name, "Transfer-Encoding")) {
@@ -177,10 +236,10 @@ bool check_field(Transfer& transfer, std::string_view line) {
         // is refused here on every version.
         return for_each_element(value, [&](std::string_view coding) {
             if (iequals(coding, "chunked")) return true;
-            transfer.refused = Failure{CURLE_BAD_CONTENT_ENCODING,
-                                       "the answer uses a transfer coding the request did not "
-                                       "offer (" +
-                                           std::string(coding) + ")"};
+            transfer.refuse({LookupFailure::unoffered_coding,
+                             "the answer uses a transfer coding the request did not "
+                             "offer (" +
+                                 std::string(coding) + ")"});
             return false;
         });
     }
@@ -190,14 +249,14 @@ bool check_field(Transfer& transfer, std::string_view line) {
 size_t on_header(char* data, size_t size, size_t count, void* user) {
     auto& transfer = *static_cast<Transfer*>(user);
     const std::size_t n = size * count;
-    transfer.last_data = Clock::now();
+    if (!transfer.note_received(transfer.delivered_bytes, n)) return 0;
     // libcurl bounds one response's header section but not the trailers,
     // which it keeps in memory however many come.
     transfer.header_bytes += n;
     if (transfer.header_bytes > MAX_HEADER_BYTES) {
-        transfer.refused =
-            Failure{CURLE_RECV_ERROR, "the answer's header fields and trailers exceed " +
-                                          std::to_string(MAX_HEADER_BYTES) + " bytes"};
+        transfer.refuse(
+            {LookupFailure::malformed_answer, "the answer's header fields and trailers exceed " +
+                                                  std::to_string(MAX_HEADER_BYTES) + " bytes"});
         return 0;  // ends the transfer with CURLE_WRITE_ERROR
     }
     const std::string_view line(data, n);
@@ -222,13 +281,14 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
 }
 
 /// Everything libcurl receives passes here, byte-exact, whatever it does with
-/// it afterwards: TLS records, header bytes, bodies of redirects it drops,
-/// chunk framing. That is what "data arriving" means for the read timeout.
-/// (The header and body callbacks note arrivals too, for a libcurl built
-/// without its trace.)
-int on_debug(CURL*, curl_infotype type, char*, size_t, void* user) {
+/// it afterwards: TLS messages, header bytes, chunk framing. That is what
+/// "data arriving" means for the read timeout, and what the received bytes
+/// count. The trace cannot end the transfer itself; the wait loop and the
+/// other callbacks do, once the count is past the bound.
+int on_debug(CURL*, curl_infotype type, char*, size_t size, void* user) {
     if (type == CURLINFO_SSL_DATA_IN || type == CURLINFO_HEADER_IN || type == CURLINFO_DATA_IN) {
-        static_cast<Transfer*>(user)->last_data = Clock::now();
+        auto& transfer = *static_cast<Transfer*>(user);
+        transfer.note_received(transfer.traced_bytes, size);
     }
     return 0;
 }
@@ -248,37 +308,100 @@ int on_request(void* user, char*, char*, int, int) {
     return CURL_PREREQFUNC_OK;
 }
 
-/// Called about once a second, also while nothing arrives.
-int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    auto& transfer = *static_cast<Transfer*>(user);
-    if (!transfer.waiting_for_data) return 0;
-    const auto quiet =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - transfer.last_data);
-    if (quiet < transfer.read_timeout) return 0;
-    transfer.silence = quiet;
-    return 1;  // ends the transfer with CURLE_ABORTED_BY_CALLBACK
+/// The limits of one lookup that no callback of libcurl's enforces.
+struct Limits {
+    Clock::time_point start;
+    Clock::time_point deadline;  // of the whole lookup
+    const std::function<void()>* while_waiting;
+};
+
+/// Why the lookup must end now, if it must: the read timeout or the whole
+/// lookup's time limit ran out. In libcurl's words for a timeout (its own
+/// text for an aborted transfer, "Callback aborted", would say nothing).
+std::optional<Failure> time_up(const Transfer& transfer, const Limits& limits) {
+    const auto now = Clock::now();
+    if (now >= limits.deadline) {
+        return Failure{LookupFailure::timed_out,
+                       "Operation timed out after " +
+                           std::to_string(ms_since(limits.start).count()) + " milliseconds with " +
+                           std::to_string(transfer.received()) + " bytes received"};
+    }
+    if (transfer.waiting_for_data && now - transfer.last_data >= transfer.read_timeout) {
+        return Failure{LookupFailure::timed_out,
+                       "Operation timed out after " +
+                           std::to_string(ms_since(transfer.last_data).count()) +
+                           " milliseconds with " + std::to_string(transfer.response.body.size()) +
+                           " bytes received"};
+    }
+    return std::nullopt;
 }
 
-/// One GET on a fresh handle, so no connection, cookie or cache outlives it.
-/// Nothing when the request failed; the failure has then been reported and its
-/// code stored in `code` (when given).
+/// Runs the request set up on `easy` to its end, or until the lookup has a
+/// reason to end (`transfer.refused`). The caller's hook runs between waits
+/// of at most WHILE_WAITING_INTERVAL: libcurl's own blocking call would wait
+/// up to a second at a time, and its progress callback comes about once a
+/// second while nothing arrives.
+CURLcode perform(CURLM* multi, CURL* easy, Transfer& transfer, const Limits& limits) {
+    if (const CURLMcode added = curl_multi_add_handle(multi, easy); added != CURLM_OK) {
+        transfer.refuse({LookupFailure::network, curl_multi_strerror(added)});
+        return CURLE_FAILED_INIT;
+    }
+    // Removed on every way out, an exception from the hook included; removing
+    // an unfinished transfer ends it.
+    const std::unique_ptr<CURL, std::function<void(CURL*)>> attached(
+        easy, [multi](CURL* e) { curl_multi_remove_handle(multi, e); });
+    while (true) {
+        int running = 0;
+        if (const CURLMcode m = curl_multi_perform(multi, &running); m != CURLM_OK) {
+            transfer.refuse({LookupFailure::network, curl_multi_strerror(m)});
+            return CURLE_FAILED_INIT;
+        }
+        if (running == 0) break;
+        if (auto failure = time_up(transfer, limits)) transfer.refuse(std::move(*failure));
+        if (transfer.refused) return CURLE_ABORTED_BY_CALLBACK;
+        if (*limits.while_waiting) (*limits.while_waiting)();
+        if (const CURLMcode m = curl_multi_poll(
+                multi, nullptr, 0, static_cast<int>(WHILE_WAITING_INTERVAL.count()), nullptr);
+            m != CURLM_OK) {
+            transfer.refuse({LookupFailure::network, curl_multi_strerror(m)});
+            return CURLE_FAILED_INIT;
+        }
+    }
+    int left = 0;
+    while (const CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
+            return message->data.result;
+    }
+    return CURLE_FAILED_INIT;
+}
+
+/// Redirects followed at most; one more is a failure (a loop ends there).
+constexpr long MAX_REDIRECTS = 10;
+
+/// One GET on a fresh handle, so no connection, cookie or cache outlives it,
+/// and the redirects it leads to. Nothing when the request failed; the
+/// failure has then been reported and its kind stored in `kind` (when given).
 ///
-/// The failures found here rather than by libcurl carry the code nearest to
-/// them: CURLE_OPERATION_TIMEDOUT for the read timeout,
-/// CURLE_FILESIZE_EXCEEDED for a body past the bound, CURLE_RECV_ERROR for
-/// header fields past MAX_HEADER_BYTES or a header section cut off,
-/// CURLE_WEIRD_SERVER_REPLY for conflicting lengths, CURLE_BAD_CONTENT_ENCODING
-/// for a transfer coding not offered, CURLE_HTTP_RETURNED_ERROR for a 4xx/5xx.
-std::optional<Response> http_get(const std::string& url, const LookupTarget& target,
-                                 CURLcode* code) {
+/// The redirects are followed here, not by libcurl, so that their bodies
+/// reach the body callback and are counted like any other (libcurl reads and
+/// drops them out of the program's sight). Only HTTP/1.1 is spoken: one small
+/// GET gains nothing from HTTP/2, whose frames (padding, PING, SETTINGS,
+/// unknown types) a server could send without end past every callback.
+std::optional<Response> http_get(const std::string& first_url, const LookupTarget& target,
+                                 LookupFailure* kind) {
+    const Limits limits{.start = Clock::now(),
+                        .deadline = Clock::now() + target.total_timeout,
+                        .while_waiting = &target.while_waiting};
+    CurlMulti multi{curl_multi_init()};
     CurlEasy curl{curl_easy_init()};
-    if (!curl) {
-        report_failure({CURLE_FAILED_INIT, "could not create a libcurl handle"}, code);
+    if (!curl || !multi) {
+        report_failure({LookupFailure::network, "could not create a libcurl handle"}, kind);
         return std::nullopt;
     }
     char error_buffer[CURL_ERROR_SIZE] = {};
     Transfer transfer;
     transfer.max_body_bytes = target.max_body_bytes;
+    transfer.max_received_bytes = target.max_received_bytes;
     transfer.read_timeout =
         std::chrono::duration_cast<std::chrono::milliseconds>(target.read_timeout);
     const std::string user_agent = target.user_agent;
@@ -288,16 +411,13 @@ std::optional<Response> http_get(const std::string& url, const LookupTarget& tar
         if (set == CURLE_OK) set = curl_easy_setopt(curl.get(), option, value);
     };
     opt(CURLOPT_ERRORBUFFER, error_buffer);
-    opt(CURLOPT_URL, url.c_str());
     opt(CURLOPT_USERAGENT, user_agent.c_str());
     opt(CURLOPT_NOSIGNAL, 1L);  // timeouts without SIGALRM
     // Only https, for the request and for every redirect: a redirect to plain
     // http would send the word in clear text and read an answer anyone on the
     // way could have written.
     opt(CURLOPT_PROTOCOLS_STR, "https");
-    opt(CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    opt(CURLOPT_FOLLOWLOCATION, 1L);
-    opt(CURLOPT_MAXREDIRS, 10L);  // a loop ends as a failure, not a hang
+    opt(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     opt(CURLOPT_SSL_VERIFYPEER, 1L);
     opt(CURLOPT_SSL_VERIFYHOST, 2L);
     if (!target.ca_file.empty()) opt(CURLOPT_CAINFO, target.ca_file.c_str());
@@ -314,72 +434,81 @@ std::optional<Response> http_get(const std::string& url, const LookupTarget& tar
     opt(CURLOPT_SOCKOPTDATA, &transfer);
     opt(CURLOPT_PREREQFUNCTION, on_request);
     opt(CURLOPT_PREREQDATA, &transfer);
-    opt(CURLOPT_XFERINFOFUNCTION, on_progress);
-    opt(CURLOPT_XFERINFODATA, &transfer);
-    opt(CURLOPT_NOPROGRESS, 0L);
     // With a debug function, "verbose" sends libcurl's trace there and
     // nothing to standard error; it is read only to see bytes arrive.
     opt(CURLOPT_DEBUGFUNCTION, on_debug);
     opt(CURLOPT_DEBUGDATA, &transfer);
     opt(CURLOPT_VERBOSE, 1L);
     if (set != CURLE_OK) {
-        report_failure({set, curl_easy_strerror(set)}, code);
+        report_failure({kind_of(set), curl_easy_strerror(set)}, kind);
         return std::nullopt;
     }
 
-    const CURLcode result = curl_easy_perform(curl.get());
-    if (result == CURLE_ABORTED_BY_CALLBACK && transfer.silence) {
-        // libcurl's own text for this says only "Callback aborted".
-        report_failure({CURLE_OPERATION_TIMEDOUT,
-                        "Operation timed out after " + std::to_string(transfer.silence->count()) +
-                            " milliseconds with " + std::to_string(transfer.response.body.size()) +
-                            " bytes received"},
-                       code);
-        return std::nullopt;
-    }
-    if (result == CURLE_WRITE_ERROR && transfer.body_too_large) {
-        report_failure(
-            {CURLE_FILESIZE_EXCEEDED, "Maximum file size exceeded: more than " +
-                                          std::to_string(target.max_body_bytes) + " bytes"},
-            code);
-        return std::nullopt;
-    }
-    if (result == CURLE_WRITE_ERROR && transfer.refused) {
-        report_failure(*transfer.refused, code);
-        return std::nullopt;
-    }
-    if (result != CURLE_OK) {
-        report_failure(
-            {result, error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(result)}, code);
-        return std::nullopt;
-    }
-    if (!transfer.header_section_ended) {
-        // libcurl takes a connection closed after the status line, or inside
-        // a header field, for the end of an empty answer.
-        report_failure({CURLE_RECV_ERROR,
-                        "the connection closed before the end of the answer's header section"},
-                       code);
-        return std::nullopt;
+    std::string url = first_url;
+    for (long redirects = 0;; ++redirects) {
+        transfer.response = Response{};
+        transfer.in_header_section = false;
+        transfer.header_section_ended = false;
+        error_buffer[0] = '\0';
+        // libcurl's own limit on the whole request too, for what it does
+        // without coming back to the wait loop (resolving a name, on some
+        // builds); the loop ends the lookup at the deadline.
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(limits.deadline - Clock::now());
+        opt(CURLOPT_URL, url.c_str());
+        opt(CURLOPT_TIMEOUT_MS, std::max<long>(1, static_cast<long>(left.count()) + 1000));
+        if (set != CURLE_OK) {
+            report_failure({kind_of(set), curl_easy_strerror(set)}, kind);
+            return std::nullopt;
+        }
+        const CURLcode result = perform(multi.get(), curl.get(), transfer, limits);
+        if (transfer.refused) {
+            report_failure(*transfer.refused, kind);
+            return std::nullopt;
+        }
+        if (result != CURLE_OK) {
+            report_failure(curl_failure(result, error_buffer), kind);
+            return std::nullopt;
+        }
+        if (!transfer.header_section_ended) {
+            // libcurl takes a connection closed after the status line, or
+            // inside a header field, for the end of an empty answer.
+            report_failure({LookupFailure::malformed_answer,
+                            "the connection closed before the end of the answer's header section"},
+                           kind);
+            return std::nullopt;
+        }
+        // Where libcurl itself would go next: a 3xx with a Location.
+        char* location = nullptr;
+        curl_easy_getinfo(curl.get(), CURLINFO_REDIRECT_URL, &location);
+        if (location == nullptr) break;
+        if (redirects == MAX_REDIRECTS) {
+            report_failure({LookupFailure::too_many_redirects,
+                            "Maximum (" + std::to_string(MAX_REDIRECTS) + ") redirects followed"},
+                           kind);
+            return std::nullopt;
+        }
+        url = location;
     }
     long status = 0;
     curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
     if (status >= 400 && status <= 599) {
         // The same words libcurl uses when it fails a request on its status.
-        report_failure({CURLE_HTTP_RETURNED_ERROR,
+        report_failure({LookupFailure::http_status,
                         "The requested URL returned error: " + std::to_string(status)},
-                       code);
+                       kind);
         return std::nullopt;
     }
-    if (code != nullptr) *code = CURLE_OK;
+    if (kind != nullptr) *kind = LookupFailure::none;
     return std::move(transfer.response);
 }
 
 }  // namespace
 
 LemmaList fetch_lemmas_from_dictionary(std::string_view word, const LookupTarget& target,
-                                       CURLcode* failure) {
+                                       LookupFailure* failure) {
     if (word.size() > MAX_QUERY_BYTES) {
-        report_failure({CURLE_BAD_FUNCTION_ARGUMENT,
+        report_failure({LookupFailure::query_too_long,
                         "the query word is " + std::to_string(word.size()) +
                             " bytes long, over the limit of " + std::to_string(MAX_QUERY_BYTES) +
                             "; no request was sent"},

@@ -7,13 +7,13 @@
 // request also writes one line "HTTP error: <description>" to standard output;
 // that line is the module's own business and callers never see the failure.
 //
-// Every lookup blocks the calling thread for the whole request.
+// Every lookup blocks the calling thread for the whole request; a hook of the
+// target (`while_waiting`) runs on that thread meanwhile.
 #pragma once
-
-#include <curl/curl.h>
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +47,31 @@ inline constexpr std::size_t MAX_QUERY_BYTES = 1024;
 /// answers carry a few KB; past the bound the request fails.
 inline constexpr std::size_t MAX_HEADER_BYTES = 256 * 1024;
 
+/// The default bound on everything one lookup receives from the server, over
+/// all its responses: TLS handshakes, header sections, bodies (of redirects
+/// too) and their framing. Twice the body bound: a result page is 40-100 KB, a
+/// TLS handshake a few KB.
+inline constexpr std::size_t MAX_RECEIVED_BYTES = 2 * MAX_BODY_BYTES;
+
+/// How often at least `LookupTarget::while_waiting` runs while a request is
+/// outstanding, data arriving or not.
+inline constexpr std::chrono::milliseconds WHILE_WAITING_INTERVAL{100};
+
+/// Why a lookup found nothing. Callers never need it (the empty list says
+/// everything they act on); it tells failures apart for tests and tools.
+enum class LookupFailure {
+    none,                // no failure: the lemma list is the page's (maybe empty)
+    query_too_long,      // the word is over MAX_QUERY_BYTES; nothing was sent
+    network,             // no connection, TLS refused, a protocol error, no such host
+    timed_out,           // the connect, read or whole-lookup time limit ran out
+    body_too_large,      // a body past `max_body_bytes`
+    received_too_much,   // the lookup received more than `max_received_bytes` in all
+    malformed_answer,    // header bytes past the bound, cut off or contradicting itself
+    unoffered_coding,    // a transfer coding the request did not offer
+    http_status,         // a 4xx or 5xx final answer
+    too_many_redirects,  // more than ten redirects
+};
+
 /// Where a lookup goes. The built-in target is the only one the program uses;
 /// tests aim the same code at a loopback server.
 struct LookupTarget {
@@ -55,25 +80,34 @@ struct LookupTarget {
     std::string user_agent{UA};
     // 12 s to establish the connection (TCP and TLS), and at most 12 s
     // without any byte arriving, from the request being sent to the last byte
-    // of the answer. The whole transfer is not bounded: a slow but steady page
-    // still arrives.
+    // of the answer: a slow but steady page still arrives.
     std::chrono::seconds connect_timeout{12};
     std::chrono::seconds read_timeout{12};
+    // The whole lookup, redirects included, from its start to the last byte:
+    // far past any real answer (a second or two), and short enough that no
+    // server can hold a lookup, or the window waiting on it, for longer.
+    std::chrono::seconds total_timeout{60};
     // The largest body accepted, counted after any decompression; a larger
     // one is a failed request. Result pages are 40-100 KB.
     std::size_t max_body_bytes = MAX_BODY_BYTES;
+    // Everything received in all (see MAX_RECEIVED_BYTES); past it the
+    // lookup fails.
+    std::size_t max_received_bytes = MAX_RECEIVED_BYTES;
+    // Called on the calling thread while the request is outstanding, at least
+    // every WHILE_WAITING_INTERVAL, so a window waiting on the lookup can keep
+    // itself drawn. An exception from it ends the lookup and passes out of it.
+    std::function<void()> while_waiting{};
 
-    /// https://DICT_SITE with the build's CA setting and 12 s timeouts.
+    /// https://DICT_SITE with the build's CA setting and the default limits.
     [[nodiscard]] static LookupTarget built_in();
 };
 
 /// The lemmas of `word` from the dictionary's search page.
 LemmaList fetch_lemmas_from_dictionary(std::string_view word);
-/// `failure`, when given, receives CURLE_OK after a request that did not fail,
-/// else the libcurl code of the failure; for a failure the program finds
-/// itself, the libcurl code nearest to it (see dictionary.cpp).
+/// `failure`, when given, receives LookupFailure::none after a request that
+/// did not fail, else the kind of the failure.
 LemmaList fetch_lemmas_from_dictionary(std::string_view word, const LookupTarget& target,
-                                       CURLcode* failure = nullptr);
+                                       LookupFailure* failure = nullptr);
 
 /// The first lemma of `word`, or nothing when its lemma list is empty.
 std::optional<std::string> fetch_lemma_from_dictionary(std::string_view word);

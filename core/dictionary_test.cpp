@@ -2,6 +2,8 @@
 // CA (the tls_certs fixture), aimed there through LookupTarget.
 #include "dictionary.h"
 
+#include <curl/curl.h>
+
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -14,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "curl_global.h"
@@ -71,30 +74,34 @@ TEST(LookupUrl, is_the_search_page_with_one_swrd_parameter) {
               "https://example.invalid/index.php?swrd=a%26swrd%3Db");
 }
 
-TEST(LookupTarget, built_in_target_is_the_dictionary_site_with_12_second_timeouts) {
+TEST(LookupTarget, built_in_target_is_the_dictionary_site_with_the_default_limits) {
     const auto target = LookupTarget::built_in();
     EXPECT_EQ(target.base_url, "https://" + std::string(DICT_SITE));
     EXPECT_EQ(target.user_agent, UA);
     EXPECT_EQ(target.connect_timeout, std::chrono::seconds(12));
     EXPECT_EQ(target.read_timeout, std::chrono::seconds(12));
+    EXPECT_EQ(target.total_timeout, std::chrono::seconds(60));
+    EXPECT_EQ(target.max_body_bytes, MAX_BODY_BYTES);
+    EXPECT_EQ(target.max_received_bytes, MAX_RECEIVED_BYTES);
+    EXPECT_FALSE(target.while_waiting);
 }
 
 // --- Lookups over the network ----------------------------------------------
 
 struct Outcome {
     LemmaList lemmas;
-    std::vector<std::string> lines;  // what the lookup wrote to standard output
-    std::string output;              // the same, as written
-    CURLcode code = CURLE_OK;        // which failure, when one was reported
+    std::vector<std::string> lines;               // what the lookup wrote to standard output
+    std::string output;                           // the same, as written
+    LookupFailure failure = LookupFailure::none;  // which failure, when one was reported
 };
 
 Outcome lookup(std::string_view word, const LookupTarget& target) {
     test::StdoutCapture capture;
-    CURLcode code = CURLE_OK;
-    auto lemmas = fetch_lemmas_from_dictionary(word, target, &code);
+    LookupFailure failure = LookupFailure::none;
+    auto lemmas = fetch_lemmas_from_dictionary(word, target, &failure);
     std::string output = capture.text();
     auto lines = test::lines_of(output);
-    return Outcome{std::move(lemmas), std::move(lines), std::move(output), code};
+    return Outcome{std::move(lemmas), std::move(lines), std::move(output), failure};
 }
 
 LookupTarget target_for(const std::string& base_url) {
@@ -105,6 +112,8 @@ LookupTarget target_for(const std::string& base_url) {
     // short.
     target.connect_timeout = std::chrono::seconds(5);
     target.read_timeout = std::chrono::seconds(1);
+    // Past every case that must succeed, short of the servers' own lifetimes.
+    target.total_timeout = std::chrono::seconds(20);
     return target;
 }
 
@@ -275,8 +284,9 @@ TEST_F(Lookup, server_stalling_mid_page_times_out_without_partial_lemmas) {
 }
 
 TEST_F(Lookup, slow_but_steady_page_is_not_cut_off) {
-    // The read limit is about silence, not about the whole transfer: this page
-    // takes about three times the limit to arrive but is never silent for long.
+    // The read limit is about silence: this page takes about three times the
+    // limit to arrive (well inside the whole lookup's) but is never silent for
+    // long.
     const auto pause = std::chrono::milliseconds(250);
     const int pieces = static_cast<int>(3 * target_for("").read_timeout / pause);
     server.on_get("/index.php", server.trickle(dictionary_page({"КІТ"}), pieces, pause));
@@ -324,7 +334,7 @@ TEST_F(Lookup, endless_body_is_a_failure_at_the_bound) {
     const auto outcome = lookup("кота", target());
     ASSERT_TRUE(is_one_failure_line(outcome));
     // Found by libcurl itself on some versions, by the program on others.
-    EXPECT_EQ(outcome.code, CURLE_FILESIZE_EXCEEDED) << outcome.lines.front();
+    EXPECT_EQ(outcome.failure, LookupFailure::body_too_large) << outcome.lines.front();
     EXPECT_LT(server.endless_bytes_sent(), server_limit);
 }
 
@@ -352,7 +362,7 @@ TEST_P(UnaskedTransferCoding, is_a_failure) {
     server.start();
     const auto outcome = lookup("кота", target());
     ASSERT_TRUE(is_one_failure_line(outcome));
-    EXPECT_EQ(outcome.code, CURLE_BAD_CONTENT_ENCODING) << outcome.lines.front();
+    EXPECT_EQ(outcome.failure, LookupFailure::unoffered_coding) << outcome.lines.front();
 }
 
 // An ordinary page, and some 30 KB on the wire that decode past 8 MiB.
@@ -562,8 +572,8 @@ INSTANTIATE_TEST_SUITE_P(
 // with it; none of these is ever silent for the 1 s limit, all take longer.
 // libcurl shows each TLS record as it arrives with its OpenSSL backend only:
 // with Schannel the limit restarts on each complete header line and on body
-// bytes, so a header line or a redirect's body dripped over more than the
-// limit times out there. Slower than promised, never a hang.
+// bytes, so a header line dripped over more than the limit times out there.
+// Slower than promised, never a hang.
 INSTANTIATE_TEST_SUITE_P(
     ReadLimit, RawAnswer,
     ::testing::Values(
@@ -574,17 +584,15 @@ INSTANTIATE_TEST_SUITE_P(
                                             c.send(UTF8_TYPE + length_of(PAGE) + "\r\n" + PAGE);
                                     },
                                     LemmaList{"кіт"}}),
-        // libcurl reads a redirect's body to keep the connection, but hands
-        // none of it to the program.
-        fails_with_schannel(RawCase{
-            "redirect_body_a_byte_at_a_time",
-            [](RawConnection& c) {
-                c.send(answer("301 Moved Permanently",
-                              "Location: /index.php?swrd=x\r\nContent-Length: 8\r\n", "")) &&
-                    c.pause(GAP) && c.drip("01234567", GAP) && c.next_request() &&
-                    c.send(answer("200 OK", UTF8_TYPE + length_of(PAGE), PAGE));
-            },
-            LemmaList{"кіт"}}),
+        // A redirect's body is read (the connection is kept) and dropped.
+        RawCase{"redirect_body_a_byte_at_a_time",
+                [](RawConnection& c) {
+                    c.send(answer("301 Moved Permanently",
+                                  "Location: /index.php?swrd=x\r\nContent-Length: 8\r\n", "")) &&
+                        c.pause(GAP) && c.drip("01234567", GAP) && c.next_request() &&
+                        c.send(answer("200 OK", UTF8_TYPE + length_of(PAGE), PAGE));
+                },
+                LemmaList{"кіт"}},
         RawCase{"chunk_extension_one_byte_at_a_time",
                 [](RawConnection& c) {
                     c.send(answer("200 OK", UTF8_TYPE + CHUNKED, "") + hex(PAGE.size())) &&
@@ -632,6 +640,178 @@ INSTANTIATE_TEST_SUITE_P(Where, HeaderFlood, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& where) {
                              return where.param ? "trailers" : "header_section";
                          });
+
+// --- Bounds on the whole lookup ---------------------------------------------
+
+// Bytes without end that are neither header fields nor page: the lookup fails
+// at the bound on what it receives (or the body bound, for a redirect's body),
+// and the server is not read to its own limit.
+struct FloodCase {
+    const char* tag;
+    std::string head;    // sent once
+    std::string filler;  // then sent again and again
+    LookupFailure expected;
+};
+
+void PrintTo(const FloodCase& c, std::ostream* os) { *os << c.tag; }
+
+class Flood : public ::testing::TestWithParam<FloodCase> {};
+
+TEST_P(Flood, fails_at_the_bound) {
+    constexpr std::size_t server_limit = 4 * MAX_RECEIVED_BYTES;
+    const FloodCase& c = GetParam();
+    RawTlsServer server([&c](RawConnection& connection) {
+        if (!connection.send(c.head)) return;
+        for (std::size_t sent = 0; sent < server_limit && connection.send(c.filler);)
+            sent += c.filler.size();
+    });
+    server.start();
+    const auto outcome = lookup("кота", target_for(server.base_url()));
+    ASSERT_TRUE(is_one_failure_line(outcome));
+    EXPECT_EQ(outcome.failure, c.expected) << outcome.lines.front();
+    EXPECT_LT(server.bytes_sent(), server_limit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, Flood,
+    ::testing::Values(
+        // libcurl skips a chunk extension however long it is.
+        FloodCase{"chunk_extension_without_end", answer("200 OK", UTF8_TYPE + CHUNKED, "") + "1;x=",
+                  std::string(16384, 'a'), LookupFailure::received_too_much},
+        // A redirect's body, which libcurl would read and drop.
+        FloodCase{"redirect_body_without_end",
+                  answer("302 Found", "Location: /index.php?swrd=x\r\n" + CHUNKED, ""),
+                  "4000\r\n" + std::string(0x4000, 'a') + "\r\n", LookupFailure::body_too_large}),
+    lemma::test::TagName{});
+
+TEST(ReceivedBound, counts_every_byte_of_the_lookup) {
+    // One redirect and a page that together pass a bound each fits within.
+    const std::string redirect = answer(
+        "301 Moved Permanently",
+        "Location: /index.php?swrd=x\r\nContent-Length: " + std::to_string(PAGE.size()) + "\r\n",
+        PAGE);
+    const std::string final_answer = answer("200 OK", UTF8_TYPE + length_of(PAGE), PAGE);
+    const auto script = [&](RawConnection& c) {
+        c.send(redirect) && c.next_request() && c.send(final_answer);
+    };
+    for (const bool bounded : {false, true}) {
+        SCOPED_TRACE(bounded ? "bound below both" : "default bound");
+        RawTlsServer server(script);
+        server.start();
+        auto target = target_for(server.base_url());
+        if (bounded) target.max_received_bytes = redirect.size() + final_answer.size();
+        const auto outcome = lookup("кота", target);
+        if (bounded) {
+            ASSERT_TRUE(is_one_failure_line(outcome));
+            EXPECT_EQ(outcome.failure, LookupFailure::received_too_much);
+        } else {
+            EXPECT_EQ(outcome.lemmas, LemmaList{"кіт"});
+            EXPECT_TRUE(outcome.lines.empty()) << ::testing::PrintToString(outcome.lines);
+        }
+    }
+}
+
+// Never silent for the 1 s read limit, and a page at the end, but slower in
+// all than the whole lookup's limit: a failure in libcurl's words for a timeout.
+class TotalLimit : public ::testing::TestWithParam<RawCase> {};
+
+TEST_P(TotalLimit, ends_the_lookup) {
+    RawTlsServer server(GetParam().script);
+    server.start();
+    auto target = target_for(server.base_url());
+    target.total_timeout = std::chrono::seconds(2);
+    const auto outcome = lookup("кота", target);
+    ASSERT_TRUE(is_one_failure_line(outcome));
+    EXPECT_EQ(outcome.failure, LookupFailure::timed_out) << outcome.lines.front();
+    EXPECT_TRUE(outcome.lines.front().starts_with("HTTP error: Operation timed out after "))
+        << outcome.lines.front();
+}
+
+const std::string LONG_DRIP(40, 'x');  // 40 × GAP: 12 s
+
+INSTANTIATE_TEST_SUITE_P(
+    Drips, TotalLimit,
+    ::testing::Values(
+        RawCase{"chunk_extension",
+                [](RawConnection& c) {
+                    c.send(answer("200 OK", UTF8_TYPE + CHUNKED, "") + hex(PAGE.size()) + ";") &&
+                        c.drip(LONG_DRIP, GAP) && c.send("\r\n" + PAGE + "\r\n0\r\n\r\n");
+                },
+                std::nullopt},
+        RawCase{"header_line",
+                [](RawConnection& c) {
+                    c.send("HTTP/1.1 200 OK\r\nX-Slow: ") && c.drip(LONG_DRIP, GAP) &&
+                        c.send("\r\n" + UTF8_TYPE + length_of(PAGE) + "\r\n" + PAGE);
+                },
+                std::nullopt},
+        RawCase{"redirect_bodies",
+                [](RawConnection& c) {
+                    // Five redirects on one connection, each body 8 bytes a GAP apart.
+                    for (int i = 0; i < 5; ++i) {
+                        if (!(c.send(answer("301 Moved Permanently",
+                                            "Location: /index.php?swrd=" + std::to_string(i) +
+                                                "\r\nContent-Length: 8\r\n",
+                                            "")) &&
+                              c.drip("01234567", GAP) && c.next_request()))
+                            return;
+                    }
+                    c.send(answer("200 OK", UTF8_TYPE + length_of(PAGE), PAGE));
+                },
+                std::nullopt}),
+    lemma::test::TagName{});
+
+TEST(LookupProtocol, a_server_offering_http2_is_answered_in_http_1_1) {
+    // HTTP/2 frames that carry no page (padding, PING, SETTINGS, unknown
+    // types) would pass every callback uncounted: the lookup never offers h2.
+    RawTlsServer server(
+        [](RawConnection& c) { c.send(answer("200 OK", UTF8_TYPE + length_of(PAGE), PAGE)); });
+    server.prefer_h2();
+    server.start();
+    const auto outcome = lookup("кота", target_for(server.base_url()));
+    EXPECT_EQ(outcome.lemmas, LemmaList{"кіт"});
+    const auto alpn = server.alpn();
+    ASSERT_EQ(alpn.size(), 1u);
+    EXPECT_NE(alpn[0].taken, "h2");
+    EXPECT_EQ(alpn[0].offered.find("h2"), std::string::npos) << alpn[0].offered;
+}
+
+// --- The caller's hook while waiting -------------------------------------------
+
+TEST_F(Lookup, while_waiting_runs_on_the_calling_thread_while_no_byte_comes) {
+    server.on_get("/index.php", [this](const httplib::Request&, httplib::Response& response) {
+        server.wait_for_stop(std::chrono::milliseconds(1500));
+        response.set_content(dictionary_page({"КІТ"}), "text/html; charset=utf-8");
+    });
+    server.start();
+    auto t = target();
+    t.read_timeout = std::chrono::seconds(5);
+    int calls = 0;
+    int elsewhere = 0;
+    const auto caller = std::this_thread::get_id();
+    t.while_waiting = [&] {
+        ++calls;
+        if (std::this_thread::get_id() != caller) ++elsewhere;
+    };
+    const auto outcome = lookup("кота", t);
+    EXPECT_EQ(outcome.lemmas, LemmaList{"кіт"});
+    // 1.5 s of silence at WHILE_WAITING_INTERVAL gives some 15 calls; libcurl's
+    // own progress callback would come about once a second.
+    EXPECT_GE(calls, 5);
+    EXPECT_EQ(elsewhere, 0);
+}
+
+TEST_F(Lookup, an_exception_from_while_waiting_ends_the_lookup_and_passes_out) {
+    server.on_get("/index.php", server.stall_before_headers());
+    server.start();
+    auto t = target();
+    t.while_waiting = [] { throw std::runtime_error("from the hook"); };
+    test::StdoutCapture capture;
+    EXPECT_THROW(fetch_lemmas_from_dictionary("кота", t), std::runtime_error);
+    EXPECT_EQ(capture.text(), "");
+    t.while_waiting = {};
+    EXPECT_TRUE(is_one_failure_line(lookup("кота", t)));  // the next lookup is unaffected
+    EXPECT_EQ(server.expired_stalls(), 0);
+}
 
 // --- What reaches standard output -------------------------------------------
 

@@ -59,6 +59,32 @@ bool readable(socket_t s, std::chrono::milliseconds limit) {
     return ::select(static_cast<int>(s + 1), &set, nullptr, nullptr, &tv) > 0;
 }
 
+/// ALPN's wire format: each name preceded by its length.
+std::string alpn_names(const unsigned char* list, unsigned int length) {
+    std::string names;
+    for (unsigned int i = 0; i < length;) {
+        const unsigned int n = list[i++];
+        if (!names.empty()) names += ',';
+        names.append(reinterpret_cast<const char*>(list + i), std::min(n, length - i));
+        i += n;
+    }
+    return names;
+}
+
+int select_h2_first(SSL* ssl, const unsigned char** out, unsigned char* outlen,
+                    const unsigned char* in, unsigned int inlen, void*) {
+    static constexpr unsigned char PREFERENCE[] = "\x02h2\x08http/1.1";
+    unsigned char* chosen = nullptr;
+    const int found =
+        SSL_select_next_proto(&chosen, outlen, PREFERENCE, sizeof PREFERENCE - 1, in, inlen);
+    // The connection's record of what was offered (see serve_connection).
+    if (auto* offered = static_cast<std::string*>(SSL_get_app_data(ssl)))
+        *offered = alpn_names(in, inlen);
+    if (found != OPENSSL_NPN_NEGOTIATED) return SSL_TLSEXT_ERR_NOACK;
+    *out = chosen;
+    return SSL_TLSEXT_ERR_OK;
+}
+
 constexpr std::chrono::milliseconds IO_LIMIT{5000};
 constexpr std::size_t MAX_REQUEST_HEAD = 64 * 1024;
 
@@ -143,6 +169,20 @@ void RawTlsServer::start() {
     thread_ = std::thread([this] { serve(); });
 }
 
+void RawTlsServer::prefer_h2() {
+    SSL_CTX_set_alpn_select_cb(as_ctx(ctx_), select_h2_first, nullptr);
+}
+
+std::vector<RawTlsServer::Alpn> RawTlsServer::alpn() const {
+    std::lock_guard lock(mutex_);
+    return alpn_;
+}
+
+void RawTlsServer::note_alpn(Alpn alpn) {
+    std::lock_guard lock(mutex_);
+    alpn_.push_back(std::move(alpn));
+}
+
 std::string RawTlsServer::base_url() const { return "https://localhost:" + std::to_string(port_); }
 
 std::vector<std::string> RawTlsServer::requests() const {
@@ -181,11 +221,19 @@ void RawTlsServer::serve_connection(socket_t client, int index) {
     SSL* ssl = SSL_new(as_ctx(ctx_));
     if (ssl == nullptr) return;
     SSL_set_fd(ssl, static_cast<int>(client));
+    std::string offered;
+    SSL_set_app_data(ssl, &offered);
     if (SSL_accept(ssl) != 1) {
         SSL_free(ssl);
         ERR_clear_error();
         return;
     }
+    const unsigned char* taken = nullptr;
+    unsigned int taken_length = 0;
+    SSL_get0_alpn_selected(ssl, &taken, &taken_length);
+    note_alpn({offered, taken == nullptr
+                            ? std::string()
+                            : std::string(reinterpret_cast<const char*>(taken), taken_length)});
     std::string head = read_request(ssl);
     char buffer[4096];
     if (!head.empty()) {

@@ -73,6 +73,9 @@ public:
     RawTlsServer(const RawTlsServer&) = delete;
     RawTlsServer& operator=(const RawTlsServer&) = delete;
 
+    /// Makes the server prefer HTTP/2: in the TLS handshake it takes "h2"
+    /// whenever the client offers it (ALPN), else "http/1.1". Call before start().
+    void prefer_h2();
     /// Listens on an ephemeral port of 127.0.0.1 and accepts on its own thread.
     void start();
     /// "https://localhost:<port>".
@@ -80,6 +83,13 @@ public:
 
     /// The request heads received so far, in order (a copy; thread-safe).
     std::vector<std::string> requests() const;
+    /// The ALPN protocols each connection's client offered, comma-separated in
+    /// its order, and the one taken ("" for none), in order of the connections.
+    struct Alpn {
+        std::string offered;
+        std::string taken;
+    };
+    std::vector<Alpn> alpn() const;
     /// Bytes the scripts have written so far, over all connections.
     std::size_t bytes_sent() const { return bytes_sent_; }
 
@@ -90,6 +100,7 @@ private:
     /// The next request head read through `ssl`, recorded; empty when none came.
     std::string read_request(void* ssl);
     bool stopping() const;
+    void note_alpn(Alpn alpn);
 
     Script script_;
     std::chrono::seconds lifetime_;
@@ -102,6 +113,7 @@ private:
     std::condition_variable stop_signal_;
     bool stopping_ = false;
     std::vector<std::string> requests_;
+    std::vector<Alpn> alpn_;
     std::atomic<std::size_t> bytes_sent_{0};
 };
 
