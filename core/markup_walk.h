@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -106,9 +107,15 @@ private:
     bool raw_text_ = false;        // whether this is a start tag of a raw-text element
     std::size_t wait_from_ = 0;
 
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
     // Each distinct name, with the last tag that had it as an attribute.
-    std::unordered_map<std::string, std::size_t> names_;
-    std::string scratch_;
+    std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> names_;
+    std::string scratch_;  // a name in lower case, when it is not already
 };
 
 }  // namespace lemma
