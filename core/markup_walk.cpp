@@ -366,7 +366,11 @@ void MarkupWalk::end_name(std::size_t at, bool attribute) {
         hostile_ = tag_start_;
         return;
     }
-    if (!attribute && !end_tag_) raw_text_ = has_raw_text(tokenizer_, scratch_);
+    if (!attribute && !end_tag_ && name.size() <= 9) {
+        std::string lower(name);
+        std::transform(lower.begin(), lower.end(), lower.begin(), ascii_lower);
+        raw_text_ = has_raw_text(tokenizer_, lower);
+    }
 }
 
 void MarkupWalk::end_tag(std::size_t after) {
@@ -392,12 +396,16 @@ void MarkupWalk::reference(std::size_t at) {
 }
 
 bool MarkupWalk::add_name(std::string_view name, bool lowercase, bool attribute) {
-    scratch_.assign(name);
-    if (lowercase) std::transform(scratch_.begin(), scratch_.end(), scratch_.begin(), ascii_lower);
-    auto it = names_.find(scratch_);
+    if (lowercase &&
+        std::any_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+        scratch_.assign(name);
+        std::transform(scratch_.begin(), scratch_.end(), scratch_.begin(), ascii_lower);
+        name = scratch_;
+    }
+    auto it = names_.find(name);
     if (it == names_.end()) {
         if (names_.size() == MAX_DISTINCT_NAMES) return false;
-        it = names_.emplace(scratch_, NONE).first;
+        it = names_.emplace(std::string(name), NONE).first;
     }
     if (!attribute) return true;
     comparisons_ += tag_names_;

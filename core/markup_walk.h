@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,18 +17,20 @@ namespace lemma {
 inline constexpr std::size_t MAX_ATTRIBUTE_NAMES = 200;
 
 /// The most attribute comparisons one page may cost: each attribute of a tag
-/// is compared with the distinct ones before it in that tag, so 8 MiB of tags
-/// just under MAX_ATTRIBUTE_NAMES, or one tag of those names over and over,
-/// would cost the parser about 700 million, 1 to 1.5 s. Real pages stay far
-/// under a million; this many cost about 50 ms.
+/// is compared with the distinct ones before it in that tag. 8 MiB of tags
+/// just under MAX_ATTRIBUTE_NAMES (about 230 million comparisons), or one tag
+/// of those names over and over (about 470 million), took 1 and 1.5 s on
+/// libxml2 2.9; with this bound they are read in about the time of an ordinary
+/// 8 MiB page. 8 MiB of tags of 20 attributes each cost about 4 million, a
+/// result page under a hundred.
 inline constexpr std::size_t MAX_ATTRIBUTE_COMPARISONS = 25'000'000;
 
 /// The most distinct names (of elements, attributes and entity references
 /// together) one page may use. libxml2 2.9 keeps every name in a dictionary
 /// whose lookups slow down with its size: 400,000 distinct names (2.8 MB)
-/// take 2.5 s, and 8 MiB of them half a minute, where 10,000 cost nothing
-/// measurable. Real pages use about a hundred element names, a few hundred
-/// attribute names and a few dozen entities.
+/// take 2.5 s, and 8 MiB of them 22 to 37 s, where 10,000 (60 KB) take 11 ms.
+/// Real pages use about a hundred element names, a few hundred attribute names
+/// and a few dozen entities (a result page about 45 names in all).
 inline constexpr std::size_t MAX_DISTINCT_NAMES = 10'000;
 
 /// Which tokenizer the linked libxml2 has: the one of releases before 2.14, or
@@ -106,9 +109,15 @@ private:
     bool raw_text_ = false;        // whether this is a start tag of a raw-text element
     std::size_t wait_from_ = 0;
 
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
     // Each distinct name, with the last tag that had it as an attribute.
-    std::unordered_map<std::string, std::size_t> names_;
-    std::string scratch_;
+    std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> names_;
+    std::string scratch_;  // a name in lower case, when it is not already
 };
 
 }  // namespace lemma

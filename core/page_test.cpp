@@ -660,6 +660,9 @@ struct BeforeTagCase {
     const char* tag;
     std::string before;  // the page up to the tag
     LemmaList expected;
+    // The HTML5 tokenizer reads what begins with `before` as a bogus comment
+    // up to the tag's '>': no tag, and the page is read to its end.
+    bool html5_reads_no_tag = false;
 };
 
 void PrintTo(const BeforeTagCase& c, std::ostream* os) { *os << c.tag; }
@@ -671,8 +674,14 @@ TEST_P(BeforeHostileTag, the_tag_still_ends_the_page) {
     const std::string html =
         c.before + distinct_attributes(100'000) + "<h4 class=\"text-uppercase\">ПЕС</h4>";
     PageReadCost cost;
-    EXPECT_EQ(lemmas_from_html(html, &cost), c.expected);
-    EXPECT_LE(cost.bytes_parsed, std::size_t{16 * 1024});
+    const auto lemmas = lemmas_from_html(html, &cost);
+    if (c.html5_reads_no_tag && html5_tokenizer()) {
+        EXPECT_EQ(lemmas, (LemmaList{"кіт", "пес"}));
+        EXPECT_EQ(cost.bytes_parsed, html.size());
+    } else {
+        EXPECT_EQ(lemmas, c.expected);
+        EXPECT_LE(cost.bytes_parsed, std::size_t{16 * 1024});
+    }
 }
 
 std::string after_heading(const std::string& markup) {
@@ -691,7 +700,8 @@ INSTANTIATE_TEST_SUITE_P(
         BeforeTagCase{"end_tag_with_a_quoted_gt", after_heading("</x a=\">\">"), {"кіт"}},
         BeforeTagCase{"bogus_comment", after_heading("<!x>"), {"кіт"}},
         BeforeTagCase{"processing_instruction", after_heading("<?php x ?>"), {"кіт"}},
-        BeforeTagCase{"question_mark_without_a_name", after_heading("<? "), {"кіт"}},
+        // Before 2.14 "<?" without a name is dropped and the tag is read.
+        BeforeTagCase{"question_mark_without_a_name", after_heading("<? "), {"кіт"}, true},
         BeforeTagCase{"comment", after_heading("<!-- <div a=\" -->"), {"кіт"}},
         BeforeTagCase{"script_with_markup_in_it",
                       after_heading("<script>var a = '<b c=\"';</script>"),
