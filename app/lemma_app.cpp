@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QMimeData>
@@ -22,11 +23,11 @@
 
 #include <exception>
 #include <iostream>
-#include <limits>
 #include <thread>
 
 #include "csv.h"
 #include "event_filter.h"
+#include "input_limits.h"
 #include "layouts.h"
 #include "mac_chords.h"
 #include "qt_text.h"
@@ -73,15 +74,39 @@ QPushButton* button(const QString& text, const QFont& font, const QString& objec
 QLineEdit* field(int chars, const QFont& font, const QString& object_name, const QString& name,
                  const QString& description, QLabel* label) {
     auto* f = new CharWidthLineEdit(chars, nullptr);
-    // Qt cuts a field's text at 32,767 characters unless told otherwise; a
-    // field here shows and hands on whatever it is given, whole.
-    f->setMaxLength(std::numeric_limits<int>::max());
     f->setFont(font);
     f->setObjectName(object_name);
     f->setAccessibleName(name);
     f->setAccessibleDescription(description);
     label->setBuddy(f);
     return f;
+}
+
+/// A bound as the messages write it: 1,024.
+QString grouped(int n) { return QLocale(QLocale::English).toString(n); }
+
+QString field_refusal(int max_chars) {
+    return u"文字列が長すぎるため入力できません（この欄の上限は %1 文字）。"_s.arg(
+        grouped(max_chars));
+}
+
+QString box_refusal(BoxExcess excess) {
+    switch (excess) {
+        case BoxExcess::TooLong:
+            return u"文字列が長すぎるため入力できません（一括入力の上限は全体で %1 文字）。"_s.arg(
+                grouped(BOX_MAX_CHARS));
+        case BoxExcess::TooManyLines:
+            return u"行数が多すぎるため入力できません（一括入力の上限は %1 行）。"_s.arg(
+                grouped(BOX_MAX_LINES));
+        case BoxExcess::LineTooLong:
+        case BoxExcess::None: break;
+    }
+    return u"行が長すぎるため入力できません（一括入力の1行の上限は %1 文字）。"_s.arg(
+        grouped(BOX_MAX_LINE_CHARS));
+}
+
+QString clipboard_word_refusal(int max_chars) {
+    return u"クリップボードの単語が長すぎます（上限 %1 文字）。"_s.arg(grouped(max_chars));
 }
 
 }  // namespace
@@ -164,6 +189,8 @@ QGroupBox* LemmaApp::_build_single_area() {
     // The two fields start from their requested widths and take equal parts of
     // any extra (or missing) width, so they stay two characters apart.
     grid->share_extra_width({1, 5});
+    limit_length(entry, ENTRY_MAX_CHARS, [this] { _refuse_input(field_refusal(ENTRY_MAX_CHARS)); });
+    limit_length(out_entry, OUT_MAX_CHARS, [this] { _refuse_input(field_refusal(OUT_MAX_CHARS)); });
 
     QObject::connect(fetch, &QPushButton::clicked, &life_, [this] { on_fetch_single(); });
     QObject::connect(paste, &QPushButton::clicked, &life_, [this] { paste_and_fetch_single(); });
@@ -200,7 +227,8 @@ QGroupBox* LemmaApp::_build_batch_area() {
 QWidget* LemmaApp::_build_batch_input_pane() {
     auto* label = caption(u"入力（複数行）"_s, fonts.FONT12, u"batch_input_label"_s);
 
-    auto* box = new LineHeightTextEdit(8, nullptr);
+    auto* box =
+        new BoundedTextEdit(8, [this](BoxExcess excess) { _refuse_input(box_refusal(excess)); });
     box->setFont(fonts.FONT18);
     box->setObjectName(u"txt_in"_s);
     box->setAccessibleName(u"一括入力"_s);
@@ -333,6 +361,21 @@ void LemmaApp::_message(Notice kind, const QString& text) {
     box.exec();
 }
 
+void LemmaApp::_refuse_input(const QString& text) {
+    // Said once, after the refusing widget has finished with the event: a
+    // refused edit may report itself more than once, and a modal box inside a
+    // widget's own handling of an edit would run the window's events there.
+    if (_refusal_pending) return;
+    _refusal_pending = true;
+    QMetaObject::invokeMethod(
+        &life_,
+        [this, text] {
+            _message(Notice::Warning, text);
+            _refusal_pending = false;
+        },
+        Qt::QueuedConnection);
+}
+
 void LemmaApp::_copy_to_clipboard_and_flush(const QString& text) {
     QGuiApplication::clipboard()->setText(text);
     // Publish the new content now; handle no user input meanwhile.
@@ -393,7 +436,12 @@ void LemmaApp::paste_and_fetch_single() {
     _guarded("paste_and_fetch_single", [this] {
         const auto word = _clipboard_word();
         if (!word) return;
-        set_var_in(from_utf8(*word));
+        const QString text = from_utf8(*word);
+        if (text.size() > ENTRY_MAX_CHARS) {
+            _refuse_input(clipboard_word_refusal(ENTRY_MAX_CHARS));
+            return;
+        }
+        set_var_in(text);
         on_fetch_single();
     });
 }
@@ -459,11 +507,19 @@ void LemmaApp::paste_to_multiline() {
     _guarded("paste_to_multiline", [this] {
         const auto word = _clipboard_word();
         if (!word) return;
-        const QString current = txt_in->toPlainText();
         QTextCursor cursor(txt_in->document());
         cursor.movePosition(QTextCursor::End);
-        if (!current.isEmpty() && !current.endsWith(u'\n')) cursor.insertText(u"\n"_s);
-        cursor.insertText(from_utf8(*word) + u'\n');
+        // The word on a line of its own, ended.
+        const QString line =
+            (cursor.atBlockStart() ? QString() : u"\n"_s) + from_utf8(*word) + u'\n';
+        switch (const BoxExcess excess = box_excess(cursor, line)) {
+            case BoxExcess::None: break;
+            case BoxExcess::LineTooLong:
+                _refuse_input(clipboard_word_refusal(BOX_MAX_LINE_CHARS));
+                return;
+            default: _refuse_input(box_refusal(excess)); return;
+        }
+        cursor.insertText(line);
         // The end comes into view; the user's own text cursor stays where it was.
         txt_in->verticalScrollBar()->setValue(txt_in->verticalScrollBar()->maximum());
     });

@@ -106,6 +106,7 @@ public:
     QLabel* status_label = nullptr;
     std::vector<BatchResult> results;
     bool _resize_pending = false;
+    bool _refusal_pending = false;
 
 private:
     QGroupBox* _build_single_area();
@@ -124,6 +125,9 @@ private:
     /// action, is written to standard error, and the program goes on.
     void _guarded(const char* action, const std::function<void()>& body);
     void _message(Notice kind, const QString& text);
+    /// Tells the user why an edit or a paste was refused, once the event that
+    /// made it is over; one message for a burst of refusals.
+    void _refuse_input(const QString& text);
     /// The path to save to, from the save panel (with SAVE_SUFFIX added to a
     /// name without an extension); nothing when the user cancelled.
     std::optional<QString> _choose_save_path(const QString& proposed);

@@ -21,6 +21,7 @@
 
 #include "app_test_support.h"
 #include "curl_global.h"
+#include "input_limits.h"
 #include "lemma_app.h"
 
 using lemma::LemmaApp;
@@ -531,11 +532,13 @@ void WindowTest::failed_hit_test_ends_only_the_double_click() {
 }
 
 void WindowTest::fields_hand_on_long_text_whole() {
-    // Both far beyond the 32,767 characters at which Qt's fields cut by default.
-    const QString long_word(40000, QChar(0x0436));  // ж
+    // Far beyond the 32,767 characters at which Qt's fields cut by default, and
+    // up to the fields' own bounds.
+    const QString long_word(lemma::ENTRY_MAX_CHARS, QChar(0x0436));  // ж
     const LemmaList lemmas = largest_answer();
     const QString display = QString::fromStdString(lemma::lemma_display_text(lemmas));
     QVERIFY(display.size() > 50000);
+    QVERIFY(display.size() <= lemma::OUT_MAX_CHARS);
     Window w(PlatformProfile::other(), {{long_word.toStdString(), lemmas}});
 
     set_clipboard_text(u("see: ") + long_word);
@@ -551,10 +554,10 @@ void WindowTest::fields_hand_on_long_text_whole() {
     QCOMPARE(QGuiApplication::clipboard()->text(), display);
 
     // Typed (here: set) into the field, the word is looked up whole as well.
-    const QString longer(50000, QChar(0x0436));
-    w.app->set_var_in(longer);
+    const QString other(lemma::ENTRY_MAX_CHARS, QChar(0x0457));  // ї
+    w.app->set_var_in(other);
     run_with_dialogs([&] { w.app->on_fetch_single(); });
-    QCOMPARE(w.fake->asked.back(), longer.toStdString());
+    QCOMPARE(w.fake->asked.back(), other.toStdString());
 }
 
 void WindowTest::text_from_qt_reaches_the_core_well_formed_data() {
