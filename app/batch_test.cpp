@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QTreeWidget>
 #include <qpa/qwindowsysteminterface.h>
 
@@ -35,6 +36,8 @@ private slots:
     void second_run_replaces_table_and_results();
     void input_during_a_run_is_handled_after_it();
     void newest_row_is_in_view_during_a_run_and_stays_after();
+    void close_box_ends_the_run_after_the_current_word_data();
+    void close_box_ends_the_run_after_the_current_word();
     void paste_to_multiline_data();
     void paste_to_multiline();
     void paste_to_multiline_without_clipboard_text();
@@ -190,6 +193,41 @@ void BatchTest::newest_row_is_in_view_during_a_run_and_stays_after() {
     QTRY_VERIFY(!w.app->_resize_pending);
     QTest::qWait(50);
     QCOMPARE(tree->verticalScrollBar()->value(), 3);
+}
+
+void BatchTest::close_box_ends_the_run_after_the_current_word_data() {
+    // What the lookup itself handles while it waits.
+    QTest::addColumn<QString>("during_request");
+    QTest::newRow("between words (the redraw)") << "nothing";
+    QTest::newRow("while a request waits on events but input") << "all but input";
+    QTest::newRow("while a request waits on all events") << "all";
+}
+
+void BatchTest::close_box_ends_the_run_after_the_current_word() {
+    // The window manager's close box after the third of ten words: that word
+    // is the last one asked, the window closes, and the program's event loop
+    // ends (the last window is gone).
+    QFETCH(QString, during_request);
+    Window w;
+    w.show();
+    QStringList words;
+    for (int i = 1; i <= 10; ++i) words << u("слово%1").arg(i);
+    w.app->txt_in->setPlainText(words.join(u'\n'));
+    w.fake->on_ask = [&](const std::string&) {
+        if (w.fake->asked.size() != 3) return;
+        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            w.root->windowHandle());
+        if (during_request == "all but input")
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (during_request == "all") QCoreApplication::processEvents();
+    };
+    QTimer::singleShot(0, w.root.get(), [&] { w.app->batch_convert(); });
+    // Bounded: a run that goes on is ended by this, and fails below.
+    QTimer::singleShot(30000, w.root.get(), [] { QCoreApplication::exit(1); });
+    QCOMPARE(QApplication::exec(), 0);
+    QCOMPARE(w.fake->asked.size(), std::size_t{3});
+    QCOMPARE(w.pauses.size(), std::size_t{2});  // none after the third word either
+    QVERIFY(!w.root->isVisible());
 }
 
 void BatchTest::paste_to_multiline_data() {

@@ -24,9 +24,11 @@
 #include <exception>
 #include <iostream>
 #include <thread>
+#include <utility>
 
 #include "csv.h"
 #include "event_filter.h"
+#include "held_input.h"
 #include "input_limits.h"
 #include "layouts.h"
 #include "mac_chords.h"
@@ -81,6 +83,18 @@ QLineEdit* field(int chars, const QFont& font, const QString& object_name, const
     label->setBuddy(f);
     return f;
 }
+
+/// Sets a flag for its own life.
+class FlagWhileAlive {
+public:
+    explicit FlagWhileAlive(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagWhileAlive() { flag_ = false; }
+    FlagWhileAlive(const FlagWhileAlive&) = delete;
+    FlagWhileAlive& operator=(const FlagWhileAlive&) = delete;
+
+private:
+    bool& flag_;
+};
 
 /// A bound as the messages write it: 1,024.
 QString grouped(int n) { return QLocale(QLocale::English).toString(n); }
@@ -315,6 +329,16 @@ void LemmaApp::_attach_handlers() {
         return false;
     }));
 
+    // A close request during a run (the window manager's close box, handled
+    // by the redraw between words or while a request waits) is remembered and
+    // answered when the current word is done: see batch_convert.
+    root->installEventFilter(new EventFilter(&life_, [this](QObject*, QEvent* event) {
+        if (event->type() != QEvent::Close || !_batch_running) return false;
+        _close_requested = true;
+        event->ignore();
+        return true;
+    }));
+
     auto* configure = new EventFilter(&life_, [this](QObject*, QEvent* event) {
         if (event->type() == QEvent::Resize || event->type() == QEvent::Move) _on_configure(event);
         return false;
@@ -535,17 +559,21 @@ void LemmaApp::batch_convert() {
         }
         tree->clear();
         results.clear();
+        const FlagWhileAlive running(_batch_running);
 
-        // Redraw between words, but leave clicks and key presses queued until
-        // the run is over: a run cannot be interrupted.
-        const auto redraw = [] {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        };
+        // Redraw between words, but hold clicks and key presses back until the
+        // run is over: a run cannot be interrupted. Only a close request (which
+        // Qt counts as input, so it is not left queued with the rest) ends it.
+        const HeldInput held;
+        const auto redraw = [] { QCoreApplication::processEvents(); };
         set_status(u"一括変換中…（%1語）"_s.arg(n));
         redraw();
 
         std::size_t ok = 0;
         for (std::size_t i = 0; i < n; ++i) {
+            // A close request ends the run: no request after the one it came
+            // during or after.
+            if (_close_requested) return;
             results.push_back(BatchResult::of(words[i], lookup_(words[i])));
             if (!results.back().lemmas.empty()) ++ok;
             // The newest row comes into view as it is added (no input is
@@ -555,11 +583,14 @@ void LemmaApp::batch_convert() {
             _autofit_columns();
             set_status(u"処理 %1/%2 完了（成功 %3）"_s.arg(i + 1).arg(n).arg(ok));
             redraw();
+            if (_close_requested) return;
             pause_(BATCH_PAUSE);
         }
         _autofit_columns();
         set_status(u"一括変換完了：%1語（成功 %2 / 失敗 %3）"_s.arg(n).arg(ok).arg(n - ok));
     });
+    // The run is over: a close requested during it goes ahead now.
+    if (std::exchange(_close_requested, false)) root->close();
 }
 
 // ---------------------------------------------------------------- export

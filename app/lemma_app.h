@@ -107,6 +107,8 @@ public:
     std::vector<BatchResult> results;
     bool _resize_pending = false;
     bool _refusal_pending = false;
+    bool _batch_running = false;
+    bool _close_requested = false;
 
 private:
     QGroupBox* _build_single_area();
