@@ -148,7 +148,6 @@ LemmaApp::LemmaApp(QMainWindow* root_window, PlatformProfile platform, Lookup lo
         from_utf8(DICT_SITE)));
     root->setWindowIcon(QIcon(u":/icons/uk-lemma.png"_s));
     root->resize(1100, 600);
-    root->setMinimumSize(820, 420);
     // The macOS scaling of 1.5 pixels per point is part of the profile's fonts.
 
     auto* central = new QWidget;
@@ -161,6 +160,9 @@ LemmaApp::LemmaApp(QMainWindow* root_window, PlatformProfile platform, Lookup lo
     QTimer::singleShot(SASH_DELAY, &life_, [this] { _center_sash_once(); });
     areas->addLayout(padded(_build_status_line(), 10, 0, 10, 6));
     root->setCentralWidget(central);
+    // Never smaller than its content needs at the fonts and the style in use
+    // (every caption, title and button whole), nor than 820 × 420.
+    root->setMinimumSize(root->minimumSizeHint().expandedTo(QSize(820, 420)));
 
     _attach_handlers();
     if (profile.shortcuts) _attach_shortcuts();

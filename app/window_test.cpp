@@ -13,8 +13,11 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -67,6 +70,8 @@ class WindowTest : public QObject {
 private slots:
     void starts_ready_and_empty();
     void window_size_and_minimum();
+    void no_text_is_cut_at_the_minimum_size_data();
+    void no_text_is_cut_at_the_minimum_size();
     void single_area_grid_columns_and_margins();
     void divider_is_centred_once_after_start();
     void divider_stays_where_it_is_when_the_window_resizes();
@@ -114,12 +119,91 @@ void WindowTest::starts_ready_and_empty() {
 void WindowTest::window_size_and_minimum() {
     Window w;
     QCOMPARE(w.root->size(), QSize(1100, 600));
-    QCOMPARE(w.root->minimumSize(), QSize(820, 420));
+    // What the window's content needs, and never less than 820 × 420.
+    const QSize minimum = w.root->minimumSize();
+    QVERIFY2(minimum.width() >= 820 && minimum.height() >= 420,
+             qPrintable(u"%1 × %2"_s.arg(minimum.width()).arg(minimum.height())));
+    QVERIFY(minimum.width() >= w.root->minimumSizeHint().width());
+    QVERIFY(minimum.height() >= w.root->minimumSizeHint().height());
     QVERIFY(!w.root->windowIcon().pixmap(64).isNull());  // the window carries its icon
     w.root->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.root.get()));
     w.root->resize(300, 200);
-    QTRY_COMPARE(w.root->size(), QSize(820, 420));
+    QTRY_COMPARE(w.root->size(), minimum);
+}
+
+void WindowTest::no_text_is_cut_at_the_minimum_size_data() {
+    QTest::addColumn<bool>("mac");
+    QTest::newRow("macOS fonts") << true;
+    QTest::newRow("other fonts") << false;
+}
+
+void WindowTest::no_text_is_cut_at_the_minimum_size() {
+    // Run at the scale factors of the test entries (QT_SCALE_FACTOR 1, 1.25, 1.5).
+    QFETCH(bool, mac);
+    Window w(mac ? PlatformProfile::mac() : PlatformProfile::other());
+    w.root->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.root.get()));
+    w.root->resize(w.root->minimumSize());
+    QTRY_COMPARE(w.root->size(), w.root->minimumSize());
+    QTRY_COMPARE(w.app->pw->sizes().value(0),
+                 std::max(w.app->pw->width() / 2, w.app->pw->widget(0)->minimumSizeHint().width()));
+    QTest::qWait(50);
+
+    QStringList cut;
+    const auto check = [&](QWidget* widget, const QString& text, const QRect& room, int needed) {
+        // Wholly shown: inside every widget around it, up to the window.
+        bool shown = widget->isVisible();
+        QRect rect = room;
+        for (QWidget* at = widget; shown && at != w.root.get(); at = at->parentWidget()) {
+            shown = at->parentWidget()->rect().contains(rect.translated(at->pos()));
+            rect = rect.translated(at->pos());
+        }
+        if (needed > room.width() || !shown)
+            cut << u"%1 «%2»: %3 px needed, %4 px at %5,%6 given%7"_s
+                       .arg(widget->objectName(), text)
+                       .arg(needed)
+                       .arg(room.width())
+                       .arg(rect.x())
+                       .arg(rect.y())
+                       .arg(shown ? QString() : u" (not wholly shown)"_s);
+    };
+    for (auto* label : w.root->findChildren<QLabel*>())
+        check(label, label->text(), label->contentsRect(),
+              label->fontMetrics().horizontalAdvance(label->text()));
+    for (auto* button : w.root->findChildren<QPushButton*>()) {
+        // A row wraps or the window grows rather than squeezing a button.
+        if (button->width() < button->sizeHint().width())
+            cut << u"%1: %2 px wide, %3 asked"_s.arg(button->objectName())
+                       .arg(button->width())
+                       .arg(button->sizeHint().width());
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        check(button, button->text(),
+              button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button),
+              button->fontMetrics().horizontalAdvance(button->text()));
+    }
+    for (auto* box : w.root->findChildren<QGroupBox*>()) {
+        QStyleOptionGroupBox option;
+        option.initFrom(box);
+        option.text = box->title();
+        option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        option.textAlignment = box->alignment();
+        option.lineWidth = 1;
+        // The style makes the title's room from its drawn extent (the ink,
+        // without a full-width bracket's empty half); that room must be shown.
+        check(box, box->title(),
+              box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel,
+                                           box),
+              box->fontMetrics().boundingRect(box->title()).width());
+    }
+    const QHeaderView* header = w.app->tree->header();
+    QVERIFY(header->isVisible());
+    QVERIFY2(cut.isEmpty(), qPrintable(u"at %1 × %2, scale %3: "_s.arg(w.root->width())
+                                           .arg(w.root->height())
+                                           .arg(w.root->devicePixelRatioF()) +
+                                       cut.join(u"; "_s)));
 }
 
 void WindowTest::single_area_grid_columns_and_margins() {
