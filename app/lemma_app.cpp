@@ -291,7 +291,7 @@ QWidget* LemmaApp::_build_results_pane() {
     tree->setObjectName(u"tree"_s);
     tree->setAccessibleName(u"結果"_s);
     tree->setAccessibleDescription(
-        u"変化形、原形、候補数、ステータスの表。原形のセルをダブルクリックでコピー"_s);
+        u"変化形、原形、候補数、ステータスの表。原形のセルをダブルクリック、または行を選んで Enter か ⌘C で原形をコピー"_s);
 
     auto* pane = new QWidget;
     pane->setObjectName(u"results_pane"_s);
@@ -338,6 +338,19 @@ void LemmaApp::_attach_handlers() {
         if (event->type() != QEvent::Close || !_batch_running) return false;
         _close_requested = true;
         event->ignore();
+        return true;
+    }));
+
+    // Return, Enter and the platform's copy keys on a row do what a
+    // double-click on its lemma cell does (the view's own copy would take the
+    // current cell, the input form).
+    tree->installEventFilter(new EventFilter(&life_, [this](QObject*, QEvent* event) {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                           (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (!enter && !key->matches(QKeySequence::Copy)) return false;
+        copy_selected_lemma();
         return true;
     }));
 
@@ -507,20 +520,32 @@ void LemmaApp::_resize_fit_once() {
 void LemmaApp::on_tree_double_click(const QPoint& pos) {
     _guarded("on_tree_double_click", [this, pos] {
         QTreeWidgetItem* item = tree->lemma_row_at(pos);
-        if (item == nullptr) return;
-        try {
-            // The second value; empty when the row has none.
-            const QString text = item->text(ResultsTable::LEMMA_COLUMN);
-            if (text.isEmpty()) return;
+        if (item != nullptr) _copy_lemma_of(item, true);
+    });
+}
+
+void LemmaApp::copy_selected_lemma() {
+    _guarded("copy_selected_lemma", [this] {
+        QTreeWidgetItem* item = tree->currentItem();
+        if (item != nullptr && item->isSelected()) _copy_lemma_of(item, false);
+    });
+}
+
+void LemmaApp::_copy_lemma_of(QTreeWidgetItem* item, bool choose_row) {
+    try {
+        // The second value; empty when the row has none.
+        const QString text = item->text(ResultsTable::LEMMA_COLUMN);
+        if (text.isEmpty()) return;
+        if (choose_row) {
             tree->setCurrentItem(item, 0,
                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             tree->setFocus();
-            _copy_to_clipboard_and_flush(text);
-            set_status(u"原形をコピー: %1"_s.arg(text));
-        } catch (...) {
-            // Copying from the table is a convenience; a failure here stays silent.
         }
-    });
+        _copy_to_clipboard_and_flush(text);
+        set_status(u"原形をコピー: %1"_s.arg(text));
+    } catch (...) {
+        // Copying from the table is a convenience; a failure here stays silent.
+    }
 }
 
 // ---------------------------------------------------------------- batch conversion
@@ -678,7 +703,9 @@ void LemmaApp::_attach_shortcuts() {
     chords->bind(Qt::Key_V, [this] { paste_and_fetch_single(); });
     chords->bind(Qt::Key_B, [this] { batch_convert(); });
     chords->bind(Qt::Key_S, [this] { save_csv(); });
-    chords->bind(Qt::Key_C, [this] { copy_lemma(); });
+    // In the table its own copy key copies the selected row's lemma.
+    chords->bind(
+        Qt::Key_C, [this] { copy_lemma(); }, tree);
 }
 
 void LemmaApp::_focus_entry() {

@@ -29,6 +29,7 @@ class QMainWindow;
 class QPlainTextEdit;
 class QPoint;
 class QSplitter;
+class QTreeWidgetItem;
 
 namespace lemma {
 
@@ -74,6 +75,9 @@ public:
     void _on_configure(QEvent* event = nullptr);
     void _resize_fit_once();
     void on_tree_double_click(const QPoint& pos);
+    /// Return, Enter or the copy keys on the table: copies the selected row's
+    /// lemma cell, as a double-click on it does; nothing for a failed row.
+    void copy_selected_lemma();
 
     // Batch conversion and export.
     std::vector<std::string> rows_from_text() const;
@@ -120,6 +124,10 @@ private:
     void _attach_shortcuts();
     void _focus_entry();
     void _copy_to_clipboard_and_flush(const QString& text);
+    /// Copies the lemma cell of `item` and says so in the status line, after
+    /// making it the selected row when `choose_row`; nothing when the row has
+    /// no lemma.
+    void _copy_lemma_of(QTreeWidgetItem* item, bool choose_row);
     /// The query word of the clipboard's text; nothing (after telling the user
     /// why) when the clipboard holds no text or no word.
     std::optional<std::string> _clipboard_word();

@@ -61,7 +61,9 @@ void MacChordsTest::shortcuts_on_mac_profile_data() {
             QTest::newRow(("⌘↩ from " + f).constData())
                 << focus << int(Qt::Key_Return) << "one lookup";
     }
-    QTest::newRow("⌘C from the table") << "tree" << int(Qt::Key_C) << "copy lemma";
+    QTest::newRow("⌘C from the output field") << "out_entry" << int(Qt::Key_C) << "copy lemma";
+    // The table's own copy (its selected row's lemma) wins: with no row, nothing.
+    QTest::newRow("⌘C from the table") << "tree" << int(Qt::Key_C) << "nothing";
     QTest::newRow("⌘V from a button") << "copy_button" << int(Qt::Key_V) << "paste and look up";
 }
 
@@ -99,6 +101,10 @@ void MacChordsTest::shortcuts_on_mac_profile() {
         QCOMPARE(w.app->results.size(), std::size_t{1});
     } else if (expect == "one lookup") {
         QCOMPARE(w.fake->asked, std::vector<std::string>{"кота"});
+    } else if (expect == "nothing") {
+        QCOMPARE(seen.size(), std::size_t{0});
+        QCOMPARE(QGuiApplication::clipboard()->text(), u("пса"));
+        QCOMPARE(w.fake->asked.size(), std::size_t{0});
     } else if (expect == "copy lemma") {
         QCOMPARE(QGuiApplication::clipboard()->text(), u("кіт"));
     } else if (expect == "paste and look up") {

@@ -1,5 +1,5 @@
 // The results table in the window: its columns and rows, the column fit, and
-// the double-click that copies a lemma cell.
+// the double-click and the keys that copy a row's lemma.
 #include <QClipboard>
 #include <QHeaderView>
 #include <QMainWindow>
@@ -14,6 +14,7 @@
 using lemma::LemmaList;
 using lemma::PlatformProfile;
 using lemma::test::largest_answer;
+using lemma::test::run_with_dialogs;
 using lemma::test::set_clipboard_text;
 using lemma::test::u;
 using Window = lemma::test::TestWindow;
@@ -39,6 +40,8 @@ private slots:
     void double_click_copies_only_lemma_cells_data();
     void double_click_copies_only_lemma_cells();
     void double_click_on_heading_does_nothing();
+    void keys_on_a_row_copy_its_lemma_data();
+    void keys_on_a_row_copy_its_lemma();
     void long_cells_are_fitted_to_their_current_text();
 };
 
@@ -179,6 +182,72 @@ void ResultsTableTest::double_click_on_heading_does_nothing() {
         QCOMPARE(widths_after, widths_before);
     }
     QCOMPARE(QGuiApplication::clipboard()->text(), u("before"));
+}
+
+void ResultsTableTest::keys_on_a_row_copy_its_lemma_data() {
+    QTest::addColumn<bool>("mac");
+    QTest::addColumn<int>("row");  // the selected row; -1: none
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("copied");  // empty: nothing happens
+
+    for (const bool mac : {false, true}) {
+        const char* profile = mac ? "macOS" : "other";
+        QTest::addRow("%s: Return on a homograph", profile)
+            << mac << 0 << "Return" << u("мити / мило");
+        QTest::addRow("%s: Enter on a plain word", profile) << mac << 1 << "Enter" << u("кіт");
+        QTest::addRow("%s: copy keys", profile) << mac << 0 << "Copy" << u("мити / мило");
+        QTest::addRow("%s: copy keys on a failed row", profile) << mac << 2 << "Copy" << QString();
+        QTest::addRow("%s: Return on a failed row", profile) << mac << 2 << "Return" << QString();
+        QTest::addRow("%s: copy keys without a row", profile) << mac << -1 << "Copy" << QString();
+        QTest::addRow("%s: Return without a row", profile) << mac << -1 << "Return" << QString();
+    }
+}
+
+void ResultsTableTest::keys_on_a_row_copy_its_lemma() {
+    QFETCH(bool, mac);
+    QFETCH(int, row);
+    QFETCH(QString, key);
+    QFETCH(QString, copied);
+
+    Window w(mac ? PlatformProfile::mac() : PlatformProfile::other(),
+             {{"мила", {"мити", "мило"}}, {"кота", {"кіт"}}});
+    w.app->txt_in->setPlainText(u("мила\nкота\nqwerty"));
+    w.app->batch_convert();
+    w.show();
+    // On macOS ⌘C is also the output field's copy; in the table the table's wins.
+    w.app->set_var_out(u("output"));
+    QTreeWidget* tree = w.app->tree;
+    tree->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(tree));
+    if (row >= 0) {
+        tree->setCurrentItem(tree->topLevelItem(row), 0,
+                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    } else {
+        tree->clearSelection();
+    }
+    set_clipboard_text(u("before"));
+    const QString status_before = w.app->status();
+
+    const auto seen = run_with_dialogs([&] {
+        if (key == u("Copy")) {
+            QTest::keySequence(tree, QKeySequence::Copy);
+        } else if (key == u("Enter")) {
+            QTest::keyClick(tree, Qt::Key_Enter, Qt::KeypadModifier);
+        } else {
+            QTest::keyClick(tree, Qt::Key_Return);
+        }
+    });
+    QCOMPARE(seen.size(), std::size_t{0});
+    if (copied.isEmpty()) {
+        QCOMPARE(QGuiApplication::clipboard()->text(), u("before"));
+        QCOMPARE(w.app->status(), status_before);
+    } else {
+        QCOMPARE(QGuiApplication::clipboard()->text(), copied);
+        QCOMPARE(w.app->status(), u("原形をコピー: ") + copied);
+    }
+    // The selection stays where it was.
+    if (row >= 0) QCOMPARE(tree->currentItem(), tree->topLevelItem(row));
+    QCOMPARE(tree->selectedItems().size(), row >= 0 ? 1 : 0);
 }
 
 void ResultsTableTest::long_cells_are_fitted_to_their_current_text() {
