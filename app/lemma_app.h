@@ -110,9 +110,6 @@ public:
     QLabel* status_label = nullptr;
     std::vector<BatchResult> results;
     bool _resize_pending = false;
-    bool _refusal_pending = false;
-    bool _batch_running = false;
-    bool _close_requested = false;
 
 private:
     QGroupBox* _build_single_area();
@@ -146,6 +143,9 @@ private:
 
     Lookup lookup_;
     Pause pause_;
+    bool _refusal_pending = false;
+    bool _batch_running = false;
+    bool _close_requested = false;
     // Context of every connection and owner of every event filter, so that none
     // of them outlives this object even while the window stays.
     QObject life_;

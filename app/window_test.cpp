@@ -62,6 +62,60 @@ QPoint cell_center(QTreeWidget* tree, int row, int column) {
     return {x, rect.center().y()};
 }
 
+/// Each caption, button and group title of `root` whose text is not wholly
+/// shown: wider than its room, squeezed, or reaching out of a widget around it.
+QStringList check_texts_whole(QWidget* root) {
+    QStringList cut;
+    const auto check = [&](QWidget* widget, const QString& text, const QRect& room, int needed) {
+        // Wholly shown: inside every widget around it, up to the window.
+        bool shown = widget->isVisible();
+        QRect rect = room;
+        for (QWidget* at = widget; shown && at != root; at = at->parentWidget()) {
+            shown = at->parentWidget()->rect().contains(rect.translated(at->pos()));
+            rect = rect.translated(at->pos());
+        }
+        if (needed > room.width() || !shown)
+            cut << u"%1 «%2»: %3 px needed, %4 px at %5,%6 given%7"_s
+                       .arg(widget->objectName(), text)
+                       .arg(needed)
+                       .arg(room.width())
+                       .arg(rect.x())
+                       .arg(rect.y())
+                       .arg(shown ? QString() : u" (not wholly shown)"_s);
+    };
+    for (auto* label : root->findChildren<QLabel*>())
+        check(label, label->text(), label->contentsRect(),
+              label->fontMetrics().horizontalAdvance(label->text()));
+    for (auto* button : root->findChildren<QPushButton*>()) {
+        // A row wraps or the window grows rather than squeezing a button.
+        if (button->width() < button->sizeHint().width())
+            cut << u"%1: %2 px wide, %3 asked"_s.arg(button->objectName())
+                       .arg(button->width())
+                       .arg(button->sizeHint().width());
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        check(button, button->text(),
+              button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button),
+              button->fontMetrics().horizontalAdvance(button->text()));
+    }
+    for (auto* box : root->findChildren<QGroupBox*>()) {
+        QStyleOptionGroupBox option;
+        option.initFrom(box);
+        option.text = box->title();
+        option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        option.textAlignment = box->alignment();
+        option.lineWidth = 1;
+        // The style makes the title's room from its drawn extent (the ink,
+        // without a full-width bracket's empty half); that room must be shown.
+        check(box, box->title(),
+              box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel,
+                                           box),
+              box->fontMetrics().boundingRect(box->title()).width());
+    }
+    return cut;
+}
+
 }  // namespace
 
 class WindowTest : public QObject {
@@ -146,60 +200,16 @@ void WindowTest::no_text_is_cut_at_the_minimum_size() {
     QVERIFY(QTest::qWaitForWindowExposed(w.root.get()));
     w.root->resize(w.root->minimumSize());
     QTRY_COMPARE(w.root->size(), w.root->minimumSize());
-    QTRY_COMPARE(w.app->pw->sizes().value(0),
-                 std::max(w.app->pw->width() / 2, w.app->pw->widget(0)->minimumSizeHint().width()));
-    QTest::qWait(50);
-
+    // Wherever the divider is: as it starts, and at either end of its way.
+    QTest::qWait(2 * int(LemmaApp::SASH_DELAY.count()));
     QStringList cut;
-    const auto check = [&](QWidget* widget, const QString& text, const QRect& room, int needed) {
-        // Wholly shown: inside every widget around it, up to the window.
-        bool shown = widget->isVisible();
-        QRect rect = room;
-        for (QWidget* at = widget; shown && at != w.root.get(); at = at->parentWidget()) {
-            shown = at->parentWidget()->rect().contains(rect.translated(at->pos()));
-            rect = rect.translated(at->pos());
-        }
-        if (needed > room.width() || !shown)
-            cut << u"%1 «%2»: %3 px needed, %4 px at %5,%6 given%7"_s
-                       .arg(widget->objectName(), text)
-                       .arg(needed)
-                       .arg(room.width())
-                       .arg(rect.x())
-                       .arg(rect.y())
-                       .arg(shown ? QString() : u" (not wholly shown)"_s);
-    };
-    for (auto* label : w.root->findChildren<QLabel*>())
-        check(label, label->text(), label->contentsRect(),
-              label->fontMetrics().horizontalAdvance(label->text()));
-    for (auto* button : w.root->findChildren<QPushButton*>()) {
-        // A row wraps or the window grows rather than squeezing a button.
-        if (button->width() < button->sizeHint().width())
-            cut << u"%1: %2 px wide, %3 asked"_s.arg(button->objectName())
-                       .arg(button->width())
-                       .arg(button->sizeHint().width());
-        QStyleOptionButton option;
-        option.initFrom(button);
-        option.text = button->text();
-        check(button, button->text(),
-              button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button),
-              button->fontMetrics().horizontalAdvance(button->text()));
+    const int all = w.app->pw->width();
+    for (const QList<int>& sizes : {w.app->pw->sizes(), QList<int>{0, all}, QList<int>{all, 0}}) {
+        w.app->pw->setSizes(sizes);
+        QTest::qWait(20);
+        cut << check_texts_whole(w.root.get());
     }
-    for (auto* box : w.root->findChildren<QGroupBox*>()) {
-        QStyleOptionGroupBox option;
-        option.initFrom(box);
-        option.text = box->title();
-        option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
-        option.textAlignment = box->alignment();
-        option.lineWidth = 1;
-        // The style makes the title's room from its drawn extent (the ink,
-        // without a full-width bracket's empty half); that room must be shown.
-        check(box, box->title(),
-              box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel,
-                                           box),
-              box->fontMetrics().boundingRect(box->title()).width());
-    }
-    const QHeaderView* header = w.app->tree->header();
-    QVERIFY(header->isVisible());
+    QVERIFY(w.app->tree->header()->isVisible());
     QVERIFY2(cut.isEmpty(), qPrintable(u"at %1 × %2, scale %3: "_s.arg(w.root->width())
                                            .arg(w.root->height())
                                            .arg(w.root->devicePixelRatioF()) +
