@@ -1,13 +1,22 @@
-// What the window tests share: driving real modal dialogs and a recording fake
-// lookup; standard output is captured with stdout_capture.h.
+// What the window tests share: driving real modal dialogs (the save panel
+// among them), a recording fake lookup and a finished small batch; standard
+// output is captured with stdout_capture.h.
 #pragma once
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -18,13 +27,17 @@
 #include <string>
 #include <vector>
 
+#include "batch_result.h"
 #include "dictionary.h"
 #include "lemma_app.h"
+#include "page.h"
 #include "stdout_capture.h"
 
 namespace lemma::test {
 
 inline QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+
+inline void set_clipboard_text(const QString& text) { QGuiApplication::clipboard()->setText(text); }
 
 struct SeenDialog {
     QString title;
@@ -125,5 +138,79 @@ struct TestWindow {
     std::unique_ptr<QMainWindow> root;
     std::unique_ptr<lemma::LemmaApp> app;
 };
+
+/// The largest answer the core hands on: as many lemmas as a page may list,
+/// each as long as a headword may be.
+inline LemmaList largest_answer() {
+    LemmaList lemmas;
+    for (std::size_t i = 0; i < MAX_LEMMAS; ++i) {
+        std::string lemma = std::to_string(i);
+        while (lemma.size() + 2 <= MAX_HEADWORD_BYTES) lemma += "ж";
+        lemmas.push_back(lemma);
+    }
+    return lemmas;
+}
+
+/// Accepts Qt's save dialog with `path` (absolute), after recording what it offered.
+struct SaveDialogAnswer {
+    QString path{};
+    QString title{};
+    QString proposed{};
+    QString suffix{};
+    QStringList filters{};
+    bool widget_dialog_forced = true;
+    QStringList texts{};  // the dialog's labels and buttons
+    bool cancel = false;
+    QTemporaryDir empty_folder{};
+
+    ModalHandler handler() {
+        return [this](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog != nullptr);
+            title = dialog->windowTitle();
+            proposed = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+            suffix = dialog->defaultSuffix();
+            filters = dialog->nameFilters();
+            widget_dialog_forced = dialog->testOption(QFileDialog::DontUseNativeDialog);
+            for (auto* label : dialog->findChildren<QLabel*>()) texts << label->text();
+            for (auto* button : dialog->findChild<QDialogButtonBox*>()->buttons())
+                texts << button->text();
+            if (cancel) {
+                dialog->reject();
+                return;
+            }
+            // Qt's dialog opens where the last one was left. Show an empty
+            // folder instead (the dialog reads the files it lists) and give the
+            // absolute path as the typed name.
+            dialog->setDirectory(empty_folder.path());
+            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(path);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        };
+    }
+};
+
+/// Answers the "replace it?" question with Yes.
+inline void press_yes(QWidget* modal) {
+    auto* question = qobject_cast<QMessageBox*>(modal);
+    QVERIFY2(question != nullptr && question->button(QMessageBox::Yes) != nullptr,
+             "expected the question whether to replace the file");
+    question->button(QMessageBox::Yes)->click();
+}
+
+/// A finished run of three words: a homograph, a failure and a plain word.
+inline void run_small_batch(TestWindow& w) {
+    w.fake->answers = {{"мила", {"мити", "мило"}}, {"кота", {"кіт"}}};
+    w.app->txt_in->setPlainText(u("мила\nqwerty\nкота"));
+    w.app->batch_convert();
+    QCOMPARE(w.app->results.size(), std::size_t{3});
+}
+
+/// The CSV file of run_small_batch, byte for byte.
+inline const std::string SMALL_BATCH_CSV = std::string("\xEF\xBB\xBF") +
+                                           "input_form,lemmas,lemma_count,status,source\r\n"
+                                           "мила,мити / мило,2,OK," +
+                                           std::string(DICT_SITE) + "\r\n" + "qwerty,,0,未取得," +
+                                           std::string(DICT_SITE) + "\r\n" + "кота,кіт,1,OK," +
+                                           std::string(DICT_SITE) + "\r\n";
 
 }  // namespace lemma::test

@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QMimeData>
@@ -22,11 +23,13 @@
 
 #include <exception>
 #include <iostream>
-#include <limits>
 #include <thread>
+#include <utility>
 
 #include "csv.h"
 #include "event_filter.h"
+#include "held_input.h"
+#include "input_limits.h"
 #include "layouts.h"
 #include "mac_chords.h"
 #include "qt_text.h"
@@ -73,15 +76,51 @@ QPushButton* button(const QString& text, const QFont& font, const QString& objec
 QLineEdit* field(int chars, const QFont& font, const QString& object_name, const QString& name,
                  const QString& description, QLabel* label) {
     auto* f = new CharWidthLineEdit(chars, nullptr);
-    // Qt cuts a field's text at 32,767 characters unless told otherwise; a
-    // field here shows and hands on whatever it is given, whole.
-    f->setMaxLength(std::numeric_limits<int>::max());
     f->setFont(font);
     f->setObjectName(object_name);
     f->setAccessibleName(name);
     f->setAccessibleDescription(description);
     label->setBuddy(f);
     return f;
+}
+
+/// Sets a flag for its own life.
+class FlagWhileAlive {
+public:
+    explicit FlagWhileAlive(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagWhileAlive() { flag_ = false; }
+    FlagWhileAlive(const FlagWhileAlive&) = delete;
+    FlagWhileAlive& operator=(const FlagWhileAlive&) = delete;
+
+private:
+    bool& flag_;
+};
+
+/// A bound as the messages write it: 1,024.
+QString grouped(int n) { return QLocale(QLocale::English).toString(n); }
+
+QString field_refusal(int max_chars) {
+    return u"文字列が長すぎるため入力できません（この欄の上限は %1 文字）。"_s.arg(
+        grouped(max_chars));
+}
+
+QString box_refusal(BoxExcess excess) {
+    switch (excess) {
+        case BoxExcess::TooLong:
+            return u"文字列が長すぎるため入力できません（一括入力の上限は全体で %1 文字）。"_s.arg(
+                grouped(BOX_MAX_CHARS));
+        case BoxExcess::TooManyLines:
+            return u"行数が多すぎるため入力できません（一括入力の上限は %1 行）。"_s.arg(
+                grouped(BOX_MAX_LINES));
+        case BoxExcess::LineTooLong:
+        case BoxExcess::None: break;
+    }
+    return u"行が長すぎるため入力できません（一括入力の1行の上限は %1 文字）。"_s.arg(
+        grouped(BOX_MAX_LINE_CHARS));
+}
+
+QString clipboard_word_refusal(int max_chars) {
+    return u"クリップボードの単語が長すぎます（上限 %1 文字）。"_s.arg(grouped(max_chars));
 }
 
 }  // namespace
@@ -115,7 +154,6 @@ LemmaApp::LemmaApp(QMainWindow* root_window, PlatformProfile platform, Lookup lo
         from_utf8(DICT_SITE)));
     root->setWindowIcon(QIcon(u":/icons/uk-lemma.png"_s));
     root->resize(1100, 600);
-    root->setMinimumSize(820, 420);
     // The macOS scaling of 1.5 pixels per point is part of the profile's fonts.
 
     auto* central = new QWidget;
@@ -128,6 +166,9 @@ LemmaApp::LemmaApp(QMainWindow* root_window, PlatformProfile platform, Lookup lo
     QTimer::singleShot(SASH_DELAY, &life_, [this] { _center_sash_once(); });
     areas->addLayout(padded(_build_status_line(), 10, 0, 10, 6));
     root->setCentralWidget(central);
+    // Never smaller than its content needs at the fonts and the style in use
+    // (every caption, title and button whole), nor than 820 × 420.
+    root->setMinimumSize(root->minimumSizeHint().expandedTo(QSize(820, 420)));
 
     _attach_handlers();
     if (profile.shortcuts) _attach_shortcuts();
@@ -170,6 +211,8 @@ QGroupBox* LemmaApp::_build_single_area() {
     // The two fields start from their requested widths and take equal parts of
     // any extra (or missing) width, so they stay two characters apart.
     grid->share_extra_width({1, 5});
+    limit_length(entry, ENTRY_MAX_CHARS, [this] { _refuse_input(field_refusal(ENTRY_MAX_CHARS)); });
+    limit_length(out_entry, OUT_MAX_CHARS, [this] { _refuse_input(field_refusal(OUT_MAX_CHARS)); });
 
     QObject::connect(fetch, &QPushButton::clicked, &life_, [this] { on_fetch_single(); });
     QObject::connect(paste, &QPushButton::clicked, &life_, [this] { paste_and_fetch_single(); });
@@ -206,7 +249,8 @@ QGroupBox* LemmaApp::_build_batch_area() {
 QWidget* LemmaApp::_build_batch_input_pane() {
     auto* label = caption(u"入力（複数行）"_s, fonts.FONT12, u"batch_input_label"_s);
 
-    auto* box = new LineHeightTextEdit(8, nullptr);
+    auto* box =
+        new BoundedTextEdit(8, [this](BoxExcess excess) { _refuse_input(box_refusal(excess)); });
     box->setFont(fonts.FONT18);
     box->setObjectName(u"txt_in"_s);
     box->setAccessibleName(u"一括入力"_s);
@@ -253,7 +297,7 @@ QWidget* LemmaApp::_build_results_pane() {
     tree->setObjectName(u"tree"_s);
     tree->setAccessibleName(u"結果"_s);
     tree->setAccessibleDescription(
-        u"変化形、原形、候補数、ステータスの表。原形のセルをダブルクリックでコピー"_s);
+        u"変化形、原形、候補数、ステータスの表。原形のセルをダブルクリック、または行を選んで Enter か ⌘C で原形をコピー"_s);
 
     auto* pane = new QWidget;
     pane->setObjectName(u"results_pane"_s);
@@ -291,6 +335,29 @@ void LemmaApp::_attach_handlers() {
                 on_tree_double_click(mouse->position().toPoint());
         }
         return false;
+    }));
+
+    // A close request during a run (the window manager's close box, handled
+    // by the redraw between words or while a request waits) is remembered and
+    // answered when the current word is done: see batch_convert.
+    root->installEventFilter(new EventFilter(&life_, [this](QObject*, QEvent* event) {
+        if (event->type() != QEvent::Close || !_batch_running) return false;
+        _close_requested = true;
+        event->ignore();
+        return true;
+    }));
+
+    // Return, Enter and the platform's copy keys on a row do what a
+    // double-click on its lemma cell does (the view's own copy would take the
+    // current cell, the input form).
+    tree->installEventFilter(new EventFilter(&life_, [this](QObject*, QEvent* event) {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                           (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (!enter && !key->matches(QKeySequence::Copy)) return false;
+        copy_selected_lemma();
+        return true;
     }));
 
     auto* configure = new EventFilter(&life_, [this](QObject*, QEvent* event) {
@@ -337,6 +404,21 @@ void LemmaApp::_message(Notice kind, const QString& text) {
     QMessageBox box(icon, title, text, QMessageBox::Ok, root);
     box.setObjectName(u"message"_s);
     box.exec();
+}
+
+void LemmaApp::_refuse_input(const QString& text) {
+    // Said once, after the refusing widget has finished with the event: a
+    // refused edit may report itself more than once, and a modal box inside a
+    // widget's own handling of an edit would run the window's events there.
+    if (_refusal_pending) return;
+    _refusal_pending = true;
+    QMetaObject::invokeMethod(
+        &life_,
+        [this, text] {
+            _message(Notice::Warning, text);
+            _refusal_pending = false;
+        },
+        Qt::QueuedConnection);
 }
 
 void LemmaApp::_copy_to_clipboard_and_flush(const QString& text) {
@@ -413,7 +495,12 @@ void LemmaApp::paste_and_fetch_single() {
     _guarded("paste_and_fetch_single", [this] {
         const auto word = _clipboard_word();
         if (!word) return;
-        set_var_in(from_utf8(*word));
+        const QString text = from_utf8(*word);
+        if (text.size() > ENTRY_MAX_CHARS) {
+            _refuse_input(clipboard_word_refusal(ENTRY_MAX_CHARS));
+            return;
+        }
+        set_var_in(text);
         on_fetch_single();
     });
 }
@@ -453,20 +540,32 @@ void LemmaApp::_resize_fit_once() {
 void LemmaApp::on_tree_double_click(const QPoint& pos) {
     _guarded("on_tree_double_click", [this, pos] {
         QTreeWidgetItem* item = tree->lemma_row_at(pos);
-        if (item == nullptr) return;
-        try {
-            // The second value; empty when the row has none.
-            const QString text = item->text(ResultsTable::LEMMA_COLUMN);
-            if (text.isEmpty()) return;
+        if (item != nullptr) _copy_lemma_of(item, true);
+    });
+}
+
+void LemmaApp::copy_selected_lemma() {
+    _guarded("copy_selected_lemma", [this] {
+        QTreeWidgetItem* item = tree->currentItem();
+        if (item != nullptr && item->isSelected()) _copy_lemma_of(item, false);
+    });
+}
+
+void LemmaApp::_copy_lemma_of(QTreeWidgetItem* item, bool choose_row) {
+    try {
+        // The second value; empty when the row has none.
+        const QString text = item->text(ResultsTable::LEMMA_COLUMN);
+        if (text.isEmpty()) return;
+        if (choose_row) {
             tree->setCurrentItem(item, 0,
                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             tree->setFocus();
-            _copy_to_clipboard_and_flush(text);
-            set_status(u"原形をコピー: %1"_s.arg(text));
-        } catch (...) {
-            // Copying from the table is a convenience; a failure here stays silent.
         }
-    });
+        _copy_to_clipboard_and_flush(text);
+        set_status(u"原形をコピー: %1"_s.arg(text));
+    } catch (...) {
+        // Copying from the table is a convenience; a failure here stays silent.
+    }
 }
 
 // ---------------------------------------------------------------- batch conversion
@@ -479,11 +578,19 @@ void LemmaApp::paste_to_multiline() {
     _guarded("paste_to_multiline", [this] {
         const auto word = _clipboard_word();
         if (!word) return;
-        const QString current = txt_in->toPlainText();
         QTextCursor cursor(txt_in->document());
         cursor.movePosition(QTextCursor::End);
-        if (!current.isEmpty() && !current.endsWith(u'\n')) cursor.insertText(u"\n"_s);
-        cursor.insertText(from_utf8(*word) + u'\n');
+        // The word on a line of its own, ended.
+        const QString line =
+            (cursor.atBlockStart() ? QString() : u"\n"_s) + from_utf8(*word) + u'\n';
+        switch (const BoxExcess excess = box_excess(cursor, line)) {
+            case BoxExcess::None: break;
+            case BoxExcess::LineTooLong:
+                _refuse_input(clipboard_word_refusal(BOX_MAX_LINE_CHARS));
+                return;
+            default: _refuse_input(box_refusal(excess)); return;
+        }
+        cursor.insertText(line);
         // The end comes into view; the user's own text cursor stays where it was.
         txt_in->verticalScrollBar()->setValue(txt_in->verticalScrollBar()->maximum());
     });
@@ -500,17 +607,21 @@ void LemmaApp::batch_convert() {
         tree->clear();
         results.clear();
         const BusyCursor busy;  // for the whole run
+        const FlagWhileAlive running(_batch_running);
 
-        // Redraw between words, but leave clicks and key presses queued until
-        // the run is over: a run cannot be interrupted.
-        const auto redraw = [] {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        };
+        // Redraw between words, but hold clicks and key presses back until the
+        // run is over: a run cannot be interrupted. Only a close request (which
+        // Qt counts as input, so it is not left queued with the rest) ends it.
+        const HeldInput held;
+        const auto redraw = [] { QCoreApplication::processEvents(); };
         set_status(u"一括変換中…（%1語）"_s.arg(n));
         redraw();
 
         std::size_t ok = 0;
         for (std::size_t i = 0; i < n; ++i) {
+            // A close request ends the run: no request after the one it came
+            // during or after.
+            if (_close_requested) return;
             results.push_back(BatchResult::of(words[i], lookup_(words[i])));
             if (!results.back().lemmas.empty()) ++ok;
             // The newest row comes into view as it is added (no input is
@@ -520,11 +631,14 @@ void LemmaApp::batch_convert() {
             _autofit_columns();
             set_status(u"処理 %1/%2 完了（成功 %3）"_s.arg(i + 1).arg(n).arg(ok));
             redraw();
+            if (_close_requested) return;
             pause_(BATCH_PAUSE);
         }
         _autofit_columns();
         set_status(u"一括変換完了：%1語（成功 %2 / 失敗 %3）"_s.arg(n).arg(ok).arg(n - ok));
     });
+    // The run is over: a close requested during it goes ahead now.
+    if (std::exchange(_close_requested, false)) root->close();
 }
 
 // ---------------------------------------------------------------- export
@@ -610,7 +724,9 @@ void LemmaApp::_attach_shortcuts() {
     chords->bind(Qt::Key_V, [this] { paste_and_fetch_single(); });
     chords->bind(Qt::Key_B, [this] { batch_convert(); });
     chords->bind(Qt::Key_S, [this] { save_csv(); });
-    chords->bind(Qt::Key_C, [this] { copy_lemma(); });
+    // In the table its own copy key copies the selected row's lemma.
+    chords->bind(
+        Qt::Key_C, [this] { copy_lemma(); }, tree);
 }
 
 void LemmaApp::_focus_entry() {

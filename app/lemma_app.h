@@ -29,6 +29,7 @@ class QMainWindow;
 class QPlainTextEdit;
 class QPoint;
 class QSplitter;
+class QTreeWidgetItem;
 
 namespace lemma {
 
@@ -79,6 +80,9 @@ public:
     void _on_configure(QEvent* event = nullptr);
     void _resize_fit_once();
     void on_tree_double_click(const QPoint& pos);
+    /// Return, Enter or the copy keys on the table: copies the selected row's
+    /// lemma cell, as a double-click on it does; nothing for a failed row.
+    void copy_selected_lemma();
 
     // Batch conversion and export.
     std::vector<std::string> rows_from_text() const;
@@ -122,6 +126,10 @@ private:
     void _attach_shortcuts();
     void _focus_entry();
     void _copy_to_clipboard_and_flush(const QString& text);
+    /// Copies the lemma cell of `item` and says so in the status line, after
+    /// making it the selected row when `choose_row`; nothing when the row has
+    /// no lemma.
+    void _copy_lemma_of(QTreeWidgetItem* item, bool choose_row);
     /// The query word of the clipboard's text; nothing (after telling the user
     /// why) when the clipboard holds no text or no word.
     std::optional<std::string> _clipboard_word();
@@ -129,6 +137,9 @@ private:
     /// action, is written to standard error, and the program goes on.
     void _guarded(const char* action, const std::function<void()>& body);
     void _message(Notice kind, const QString& text);
+    /// Tells the user why an edit or a paste was refused, once the event that
+    /// made it is over; one message for a burst of refusals.
+    void _refuse_input(const QString& text);
     /// The path to save to, from the save panel (with SAVE_SUFFIX added to a
     /// name without an extension); nothing when the user cancelled.
     std::optional<QString> _choose_save_path(const QString& proposed);
@@ -137,6 +148,9 @@ private:
 
     Lookup lookup_;
     Pause pause_;
+    bool _refusal_pending = false;
+    bool _batch_running = false;
+    bool _close_requested = false;
     // Context of every connection and owner of every event filter, so that none
     // of them outlives this object even while the window stays.
     QObject life_;

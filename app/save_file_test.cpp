@@ -1,8 +1,13 @@
-// Saving a file where the target or the folder is unusual: a pipe without a
-// reader or whose reader goes away, a folder that takes no new file.
-#include <QCoreApplication>
+// Saving: the window's save action with its panel, its questions and its
+// messages, and writing a file where the target or the folder is unusual (a
+// device, a pipe without a reader or whose reader goes away, a folder that
+// takes no new file, a write that fails partway).
+#include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -12,6 +17,8 @@
 #include <string>
 #include <thread>
 
+#include "app_test_support.h"
+#include "qt_setup.h"
 #include "save_file.h"
 
 #ifdef Q_OS_UNIX
@@ -25,9 +32,30 @@
 #include <sys/ioctl.h>
 #endif
 
+using lemma::test::ModalHandler;
+using lemma::test::press_yes;
+using lemma::test::run_small_batch;
+using lemma::test::run_with_dialogs;
+using lemma::test::SaveDialogAnswer;
+using lemma::test::SeenDialog;
+using lemma::test::SMALL_BATCH_CSV;
+using lemma::test::u;
+using Window = lemma::test::TestWindow;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+std::string file_bytes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return "<unreadable>";
+    return f.readAll().toStdString();
+}
+
+void put_file(const QString& path, const std::string& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
 
 const QString OVERWRITTEN_NOTE = u"（元のファイルは上書きされ、書きかけの内容が残っています）"_s;
 
@@ -123,6 +151,17 @@ private slots:
     void reader_going_away_is_an_error();
     void in_place_fallback_data();
     void in_place_fallback();
+
+    void save_without_results_shows_information_only();
+    void save_writes_the_file_and_reports_its_path();
+    void save_adds_the_default_extension();
+    void save_cancelled_writes_and_shows_nothing();
+    void save_over_an_existing_file_asks_first();
+    void save_asks_before_replacing_the_file_the_suffix_names_data();
+    void save_asks_before_replacing_the_file_the_suffix_names();
+    void save_failure_data();
+    void save_failure();
+    void failed_write_leaves_the_old_file_whole();
 };
 
 void SaveFileTest::initTestCase() {
@@ -239,8 +278,203 @@ void SaveFileTest::in_place_fallback() {
 #endif
 }
 
+// ---------------------------------------------------------------- the save action
+
+void SaveFileTest::save_without_results_shows_information_only() {
+    Window w;
+    const auto seen = run_with_dialogs([&] { w.app->save_csv(); });
+    QCOMPARE(seen.size(), std::size_t{1});
+    QCOMPARE(seen[0].title, u("情報"));
+    QCOMPARE(seen[0].text, u("保存する結果がありません。一括変換を実行してください。"));
+    QCOMPARE(seen[0].icon, QMessageBox::Information);
+}
+
+void SaveFileTest::save_writes_the_file_and_reports_its_path() {
+    Window w;
+    run_small_batch(w);
+    QTemporaryDir dir;
+    SaveDialogAnswer answer{.path = dir.filePath("out.csv")};
+    const QString day_before = QDateTime::currentDateTime().toString("yyyyMMdd");
+    const auto seen = run_with_dialogs([&] { w.app->save_csv(); }, {answer.handler()});
+
+    QCOMPARE(answer.title, u("CSVファイルに保存"));
+    QVERIFY2(QRegularExpression("^results_lemmas_\\d{8}_\\d{6}\\.csv$")
+                 .match(answer.proposed)
+                 .hasMatch(),
+             qPrintable(answer.proposed));
+    QVERIFY(answer.proposed.mid(15, 8) >= day_before);
+    // The default extension is added by the program itself (see
+    // save_asks_before_replacing_the_file_the_suffix_names): no panel is told.
+    QCOMPARE(answer.suffix, QString());
+    QCOMPARE(answer.filters, (QStringList{u("CSV files (*.csv)"), u("All files (*.*)")}));
+    QCOMPARE(seen.size(), std::size_t{1});
+    QCOMPARE(seen[0].title, u("完了"));
+    QCOMPARE(seen[0].text, u("CSV を保存しました：\n") + answer.path);
+    QCOMPARE(seen[0].icon, QMessageBox::Information);
+    QCOMPARE(file_bytes(answer.path), SMALL_BATCH_CSV);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.csv"});  // no temporary left
+}
+
+void SaveFileTest::save_adds_the_default_extension() {
+    Window w;
+    run_small_batch(w);
+    QTemporaryDir dir;
+    SaveDialogAnswer answer{.path = dir.filePath("no_extension")};
+    run_with_dialogs([&] { w.app->save_csv(); }, {answer.handler()});
+    QCOMPARE(file_bytes(dir.filePath("no_extension.csv")), SMALL_BATCH_CSV);
+}
+
+void SaveFileTest::save_cancelled_writes_and_shows_nothing() {
+    Window w;
+    run_small_batch(w);
+    QTemporaryDir dir;
+    const QString previous_cwd = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));  // where the dialog starts
+    SaveDialogAnswer answer{.cancel = true};
+    const auto seen = run_with_dialogs([&] { w.app->save_csv(); }, {answer.handler()});
+    QVERIFY(QDir::setCurrent(previous_cwd));
+    QCOMPARE(seen.size(), std::size_t{0});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+}
+
+void SaveFileTest::save_over_an_existing_file_asks_first() {
+    Window w;
+    run_small_batch(w);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("existing.csv");
+    put_file(path, "old");
+    SaveDialogAnswer answer{.path = path};
+    const auto seen = run_with_dialogs([&] { w.app->save_csv(); }, {answer.handler(), press_yes});
+    QCOMPARE(seen.size(), std::size_t{2});
+    QVERIFY2(seen[0].text.contains("existing.csv"), qPrintable(seen[0].text));
+    QCOMPARE(seen[1].title, u("完了"));
+    QCOMPARE(file_bytes(path), SMALL_BATCH_CSV);
+}
+
+void SaveFileTest::save_asks_before_replacing_the_file_the_suffix_names_data() {
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("replaced when the user agrees") << true;
+    QTest::newRow("kept, and the panel again, when not") << false;
+}
+
+void SaveFileTest::save_asks_before_replacing_the_file_the_suffix_names() {
+    // A panel asks about the name it returns; GTK's returns "out1", and the
+    // file written is "out1.csv". Qt's widget dialog, used here, returns the
+    // name as typed in the same way once it is told no default suffix.
+    QFETCH(bool, replace);
+    Window w;
+    run_small_batch(w);
+    QTemporaryDir dir;
+    const QString existing = dir.filePath("out1.csv");
+    put_file(existing, "old");
+    SaveDialogAnswer answer{.path = dir.filePath("out1")};
+    SaveDialogAnswer again{.cancel = true};
+    bool yes_no_no_default = false;
+    std::vector<ModalHandler> handlers{
+        answer.handler(),
+        [&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY2(box != nullptr && box->button(QMessageBox::Yes) != nullptr,
+                     "expected the question whether to replace the file");
+            yes_no_no_default = box->buttons().size() == 2 &&
+                                box->button(QMessageBox::Yes) != nullptr &&
+                                box->defaultButton() == box->button(QMessageBox::No);
+            box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+        },
+    };
+    if (!replace) handlers.push_back(again.handler());  // else "完了", closed as usual
+    const auto seen = run_with_dialogs([&] { w.app->save_csv(); }, handlers);
+    QVERIFY(!seen.empty());
+    QCOMPARE(seen[0].title, u("CSVファイルに保存"));
+    QCOMPARE(seen[0].text, u("「out1.csv」は既に存在します。置き換えますか？"));
+    QCOMPARE(seen[0].icon, QMessageBox::Warning);
+    QVERIFY(yes_no_no_default);
+    if (replace) {
+        QCOMPARE(seen.size(), std::size_t{2});  // one question, then "完了"
+        QCOMPARE(seen[1].title, u("完了"));
+        QCOMPARE(file_bytes(existing), SMALL_BATCH_CSV);
+    } else {
+        QCOMPARE(seen.size(), std::size_t{1});
+        QCOMPARE(again.proposed, u("out1.csv"));
+        QCOMPARE(file_bytes(existing), std::string("old"));
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out1.csv"});
+}
+
+void SaveFileTest::save_failure_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    // Root may write almost anywhere, so the failures come from the system itself.
+    QTest::newRow("a full device") << "full" << u("No space left on device");
+    QTest::newRow("folder that takes no files") << "proc" << QString();
+}
+
+void SaveFileTest::save_failure() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+#ifndef Q_OS_LINUX
+    QSKIP("needs Linux's /dev/full and /proc");
+#else
+    Window w;
+    run_small_batch(w);
+    QTemporaryDir dir;
+    // The dialog adds ".csv" to a name without one, so the device is chosen
+    // through a link that has the extension.
+    const QString path = kind == "full" ? dir.filePath("full.csv") : u("/proc/uk-lemma-test.csv");
+    if (kind == "full") QVERIFY(QFile::link("/dev/full", path));
+    SaveDialogAnswer answer{.path = path};
+    std::vector<ModalHandler> handlers{answer.handler()};
+    if (QFileInfo::exists(path)) handlers.push_back(press_yes);  // "replace it?"
+    const auto seen = run_with_dialogs([&] { w.app->save_csv(); }, handlers);
+    QVERIFY(!seen.empty());
+    const SeenDialog& last = seen.back();
+    QCOMPARE(last.title, u("エラー"));
+    QCOMPARE(last.icon, QMessageBox::Critical);
+    QVERIFY2(last.text.startsWith(u("保存に失敗しました：")), qPrintable(last.text));
+    QVERIFY2(last.text.size() > u("保存に失敗しました：").size(),
+             "the system's description follows");
+    if (!reason.isEmpty()) QVERIFY2(last.text.contains(reason), qPrintable(last.text));
+    QCOMPARE(w.app->results.size(), std::size_t{3});
+    // The device is still the device: nothing was renamed over it.
+    QVERIFY(QFileInfo("/dev/full").exists() && !QFileInfo("/dev/full").isFile());
+    if (kind == "full") QVERIFY(QFileInfo(path).isSymLink());
+#endif
+}
+
+void SaveFileTest::failed_write_leaves_the_old_file_whole() {
+#ifndef Q_OS_UNIX
+    QSKIP("needs a file size limit (RLIMIT_FSIZE)");
+#else
+    Window w;
+    run_small_batch(w);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("results.csv");
+    const std::string previous = "the user's earlier results\r\n";
+    put_file(path, previous);
+
+    // A file size limit makes the write fail partway, as a full disk would.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old_limit{};
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    rlimit small = old_limit;
+    small.rlim_cur = 16;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    SaveDialogAnswer answer{.path = path};
+    const auto seen = run_with_dialogs([&] { w.app->save_csv(); }, {answer.handler(), press_yes});
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+
+    QCOMPARE(seen.back().title, u("エラー"));
+    QVERIFY2(seen.back().text.startsWith(u("保存に失敗しました：")), qPrintable(seen.back().text));
+    QCOMPARE(file_bytes(path), previous);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"results.csv"});
+    QCOMPARE(w.app->results.size(), std::size_t{3});
+#endif
+}
+
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
+    // As in the program: Qt's dialog keeps nothing beyond the run.
+    const lemma::TransientQtSettings settings;
     SaveFileTest test;
     return QTest::qExec(&test, argc, argv);
 }

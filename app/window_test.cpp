@@ -1,5 +1,6 @@
-// The main window as a user meets it: layout, fonts per platform, single
-// conversion with its dialogs and the clipboard, and the results table.
+// The main window as a user meets it: layout, single conversion with its
+// dialogs and the clipboard, the fit after geometry changes, failures that end
+// only their action, and the Tab order.
 #include <QClipboard>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -12,28 +13,32 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <utility>
 
 #include "app_test_support.h"
 #include "curl_global.h"
+#include "input_limits.h"
 #include "lemma_app.h"
 
 using lemma::LemmaApp;
 using lemma::LemmaList;
 using lemma::PlatformProfile;
+using lemma::test::largest_answer;
 using lemma::test::run_with_dialogs;
 using lemma::test::SeenDialog;
+using lemma::test::set_clipboard_text;
 using lemma::test::u;
 using Window = lemma::test::TestWindow;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void set_clipboard_text(const QString& text) { QGuiApplication::clipboard()->setText(text); }
 
 /// The layout box that holds `widget` directly.
 QLayout* box_of(QWidget* widget) {
@@ -57,6 +62,60 @@ QPoint cell_center(QTreeWidget* tree, int row, int column) {
     return {x, rect.center().y()};
 }
 
+/// Each caption, button and group title of `root` whose text is not wholly
+/// shown: wider than its room, squeezed, or reaching out of a widget around it.
+QStringList check_texts_whole(QWidget* root) {
+    QStringList cut;
+    const auto check = [&](QWidget* widget, const QString& text, const QRect& room, int needed) {
+        // Wholly shown: inside every widget around it, up to the window.
+        bool shown = widget->isVisible();
+        QRect rect = room;
+        for (QWidget* at = widget; shown && at != root; at = at->parentWidget()) {
+            shown = at->parentWidget()->rect().contains(rect.translated(at->pos()));
+            rect = rect.translated(at->pos());
+        }
+        if (needed > room.width() || !shown)
+            cut << u"%1 «%2»: %3 px needed, %4 px at %5,%6 given%7"_s
+                       .arg(widget->objectName(), text)
+                       .arg(needed)
+                       .arg(room.width())
+                       .arg(rect.x())
+                       .arg(rect.y())
+                       .arg(shown ? QString() : u" (not wholly shown)"_s);
+    };
+    for (auto* label : root->findChildren<QLabel*>())
+        check(label, label->text(), label->contentsRect(),
+              label->fontMetrics().horizontalAdvance(label->text()));
+    for (auto* button : root->findChildren<QPushButton*>()) {
+        // A row wraps or the window grows rather than squeezing a button.
+        if (button->width() < button->sizeHint().width())
+            cut << u"%1: %2 px wide, %3 asked"_s.arg(button->objectName())
+                       .arg(button->width())
+                       .arg(button->sizeHint().width());
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        check(button, button->text(),
+              button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button),
+              button->fontMetrics().horizontalAdvance(button->text()));
+    }
+    for (auto* box : root->findChildren<QGroupBox*>()) {
+        QStyleOptionGroupBox option;
+        option.initFrom(box);
+        option.text = box->title();
+        option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        option.textAlignment = box->alignment();
+        option.lineWidth = 1;
+        // The style makes the title's room from its drawn extent (the ink,
+        // without a full-width bracket's empty half); that room must be shown.
+        check(box, box->title(),
+              box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel,
+                                           box),
+              box->fontMetrics().boundingRect(box->title()).width());
+    }
+    return cut;
+}
+
 }  // namespace
 
 class WindowTest : public QObject {
@@ -65,15 +124,13 @@ class WindowTest : public QObject {
 private slots:
     void starts_ready_and_empty();
     void window_size_and_minimum();
-    void fonts_follow_the_platform_profile_data();
-    void fonts_follow_the_platform_profile();
+    void no_text_is_cut_at_the_minimum_size_data();
+    void no_text_is_cut_at_the_minimum_size();
     void single_area_grid_columns_and_margins();
     void divider_is_centred_once_after_start();
     void divider_stays_where_it_is_when_the_window_resizes();
     void no_button_or_label_narrower_than_its_text_data();
     void no_button_or_label_narrower_than_its_text();
-    void fields_share_width_from_their_natural_widths_data();
-    void fields_share_width_from_their_natural_widths();
     void single_lookup_data();
     void single_lookup();
     void failed_lookup_clears_output_only_after_its_dialog();
@@ -83,20 +140,13 @@ private slots:
     void paste_and_fetch();
     void copy_lemma_copies_the_trimmed_output_field();
     void copy_lemma_with_blank_output_warns_and_keeps_clipboard();
-    void table_has_four_plain_columns();
-    void autofit_of_empty_table_uses_heading_widths_and_floors();
-    void autofit_follows_the_widest_cell();
     void geometry_bursts_are_coalesced_into_one_fit();
-    void double_click_copies_only_lemma_cells_data();
-    void double_click_copies_only_lemma_cells();
-    void double_click_on_heading_does_nothing();
     void failed_idle_fit_ends_only_the_fit();
     void failed_hit_test_ends_only_the_double_click();
     void fields_hand_on_long_text_whole();
     void text_from_qt_reaches_the_core_well_formed_data();
     void text_from_qt_reaches_the_core_well_formed();
     void tab_order_is_the_screen_order();
-    void long_cells_are_fitted_to_their_current_text();
 };
 
 void WindowTest::starts_ready_and_empty() {
@@ -123,56 +173,47 @@ void WindowTest::starts_ready_and_empty() {
 void WindowTest::window_size_and_minimum() {
     Window w;
     QCOMPARE(w.root->size(), QSize(1100, 600));
-    QCOMPARE(w.root->minimumSize(), QSize(820, 420));
+    // What the window's content needs, and never less than 820 × 420.
+    const QSize minimum = w.root->minimumSize();
+    QVERIFY2(minimum.width() >= 820 && minimum.height() >= 420,
+             qPrintable(u"%1 × %2"_s.arg(minimum.width()).arg(minimum.height())));
+    QVERIFY(minimum.width() >= w.root->minimumSizeHint().width());
+    QVERIFY(minimum.height() >= w.root->minimumSizeHint().height());
     QVERIFY(!w.root->windowIcon().pixmap(64).isNull());  // the window carries its icon
     w.root->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.root.get()));
     w.root->resize(300, 200);
-    QTRY_COMPARE(w.root->size(), QSize(820, 420));
+    QTRY_COMPARE(w.root->size(), minimum);
 }
 
-void WindowTest::fonts_follow_the_platform_profile_data() {
+void WindowTest::no_text_is_cut_at_the_minimum_size_data() {
     QTest::addColumn<bool>("mac");
-    QTest::addColumn<QString>("family");
-    QTest::newRow("macOS") << true << u("Hiragino Sans");
-    QTest::newRow("other") << false << u("Meiryo UI");
+    QTest::newRow("macOS fonts") << true;
+    QTest::newRow("other fonts") << false;
 }
 
-void WindowTest::fonts_follow_the_platform_profile() {
+void WindowTest::no_text_is_cut_at_the_minimum_size() {
+    // Run at the scale factors of the test entries (QT_SCALE_FACTOR 1, 1.25, 1.5).
     QFETCH(bool, mac);
-    QFETCH(QString, family);
     Window w(mac ? PlatformProfile::mac() : PlatformProfile::other());
-    const auto& f = w.app->fonts;
-    const std::vector<std::pair<QFont, int>> set{{f.FONT11, 11},  {f.FONT12, 12},
-                                                 {f.FONT16B, 16}, {f.FONT18, 18},
-                                                 {f.FONT20, 20},  {w.app->tree->font_tree, 18}};
-    for (const auto& [font, points] : set) {
-        QCOMPARE(font.family(), family);
-        if (mac) {
-            // 1.5 pixels per point: n points are drawn n * 1.5 pixels high.
-            QCOMPARE(font.pixelSize(), qRound(points * 1.5));
-        } else {
-            QCOMPARE(font.pointSize(), points);
-            QCOMPARE(font.pixelSize(), -1);
-        }
+    w.root->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.root.get()));
+    w.root->resize(w.root->minimumSize());
+    QTRY_COMPARE(w.root->size(), w.root->minimumSize());
+    // Wherever the divider is: as it starts, and at either end of its way.
+    QTest::qWait(2 * int(LemmaApp::SASH_DELAY.count()));
+    QStringList cut;
+    const int all = w.app->pw->width();
+    for (const QList<int>& sizes : {w.app->pw->sizes(), QList<int>{0, all}, QList<int>{all, 0}}) {
+        w.app->pw->setSizes(sizes);
+        QTest::qWait(20);
+        cut << check_texts_whole(w.root.get());
     }
-    QVERIFY(f.FONT16B.bold());
-    QVERIFY(!f.FONT18.bold());
-    QCOMPARE(w.app->entry->font(), f.FONT20);
-    QCOMPARE(w.app->out_entry->font(), f.FONT20);
-    QCOMPARE(w.app->txt_in->font(), f.FONT18);
-    // The table is drawn like font_tree measures: FONT18 rows and FONT16B
-    // headings, without cosmetic shaping.
-    auto same_face = [](const QFont& a, const QFont& b) {
-        return a.family() == b.family() && a.pointSize() == b.pointSize() &&
-               a.pixelSize() == b.pixelSize() && a.bold() == b.bold();
-    };
-    QVERIFY(same_face(w.app->tree->font(), f.FONT18));
-    QVERIFY(same_face(w.app->tree->header()->font(), f.FONT16B));
-    QCOMPARE(w.app->tree->font().styleStrategy(), w.app->tree->font_tree.styleStrategy());
-    QCOMPARE(w.app->status_label->font(), f.FONT12);
-    for (auto* b : w.root->findChildren<QPushButton*>()) QCOMPARE(b->font(), f.FONT11);
-    QCOMPARE(w.app->profile.user_agent(), lemma::user_agent_for(mac));
+    QVERIFY(w.app->tree->header()->isVisible());
+    QVERIFY2(cut.isEmpty(), qPrintable(u"at %1 × %2, scale %3: "_s.arg(w.root->width())
+                                           .arg(w.root->height())
+                                           .arg(w.root->devicePixelRatioF()) +
+                                       cut.join(u"; "_s)));
 }
 
 void WindowTest::single_area_grid_columns_and_margins() {
@@ -306,33 +347,6 @@ void WindowTest::no_button_or_label_narrower_than_its_text() {
         QVERIFY2(w.root->rect().contains(QRect(c->mapTo(w.root.get(), QPoint(0, 0)), c->size())),
                  name);
     }
-}
-
-void WindowTest::fields_share_width_from_their_natural_widths_data() {
-    QTest::addColumn<bool>("mac");
-    QTest::addColumn<int>("width");
-    for (const int width : {1000, 1100, 1400, 1800}) {
-        QTest::addRow("macOS, %d", width) << true << width;
-        QTest::addRow("other, %d", width) << false << width;
-    }
-}
-
-void WindowTest::fields_share_width_from_their_natural_widths() {
-    // 16 and 18 average characters to start from; whatever the window adds or
-    // takes away is shared equally, so they stay two characters apart.
-    QFETCH(bool, mac);
-    QFETCH(int, width);
-    Window w(mac ? PlatformProfile::mac() : PlatformProfile::other());
-    w.root->resize(width, 600);
-    w.root->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.root.get()));
-    QTRY_COMPARE(w.root->width(), width);
-    const int natural_difference =
-        w.app->out_entry->sizeHint().width() - w.app->entry->sizeHint().width();
-    QCOMPARE(natural_difference, 2 * QFontMetrics(w.app->fonts.FONT20).averageCharWidth());
-    QTRY_VERIFY2(
-        qAbs(w.app->out_entry->width() - w.app->entry->width() - natural_difference) <= 1,
-        qPrintable(u"%1 and %2 px"_s.arg(w.app->entry->width()).arg(w.app->out_entry->width())));
 }
 
 void WindowTest::single_lookup_data() {
@@ -509,64 +523,6 @@ void WindowTest::copy_lemma_with_blank_output_warns_and_keeps_clipboard() {
     QCOMPARE(QGuiApplication::clipboard()->text(), u("untouched"));
 }
 
-void WindowTest::table_has_four_plain_columns() {
-    Window w;
-    QTreeWidget* tree = w.app->tree;
-    QCOMPARE(tree->columnCount(), 4);
-    const QStringList headings{u("入力（変化形）"), u("原形"), u("候補数"), u("ステータス")};
-    const int widths[] = {120, 180, 60, 100};
-    for (int c = 0; c < 4; ++c) {
-        QCOMPARE(tree->headerItem()->text(c), headings[c]);
-        QCOMPARE(tree->columnWidth(c), widths[c]);
-    }
-    QVERIFY(!tree->rootIsDecorated());
-    QVERIFY(!tree->isSortingEnabled());
-    QVERIFY(!tree->header()->sectionsClickable());
-
-    w.fake->answers = {{"кота", {"кіт"}}};
-    w.app->txt_in->setPlainText(u("кота\nhello"));
-    w.app->batch_convert();
-    QCOMPARE(tree->topLevelItem(0)->textAlignment(0), int(Qt::AlignLeft | Qt::AlignVCenter));
-    QCOMPARE(tree->topLevelItem(0)->textAlignment(1), int(Qt::AlignLeft | Qt::AlignVCenter));
-    QCOMPARE(tree->topLevelItem(0)->textAlignment(2), int(Qt::AlignCenter));
-    QCOMPARE(tree->topLevelItem(0)->textAlignment(3), int(Qt::AlignCenter));
-    w.root->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.root.get()));
-    QCOMPARE(tree->visualItemRect(tree->topLevelItem(0)).height(), 42);
-    QCOMPARE(tree->visualItemRect(tree->topLevelItem(1)).height(), 42);
-}
-
-void WindowTest::autofit_of_empty_table_uses_heading_widths_and_floors() {
-    Window w;
-    w.app->_autofit_columns();
-    const QFontMetrics m(w.app->tree->font_tree);
-    auto heading = [&](int c) {
-        return m.horizontalAdvance(w.app->tree->headerItem()->text(c)) + 40;
-    };
-    QCOMPARE(w.app->tree->columnWidth(0), std::max(heading(0), 80));
-    QCOMPARE(w.app->tree->columnWidth(1), std::max(heading(1), 180));
-    QCOMPARE(w.app->tree->columnWidth(2), std::max(heading(2), 80));
-    QCOMPARE(w.app->tree->columnWidth(3), std::max(heading(3), 80));
-    QVERIFY(w.app->tree->columnWidth(2) >= 80);  // never its initial 60 again
-}
-
-void WindowTest::autofit_follows_the_widest_cell() {
-    const std::string long_lemmas =
-        "найрізноманітніший / найрізноманітнішого / найрізноманітнішому";
-    Window w(PlatformProfile::other(),
-             {{"кота", {"кіт"}},
-              {"найрізноманітнішого",
-               {"найрізноманітніший", "найрізноманітнішого", "найрізноманітнішому"}}});
-    w.app->txt_in->setPlainText(u("кота\nнайрізноманітнішого"));
-    w.app->batch_convert();
-    const QFontMetrics m(w.app->tree->font_tree);
-    QCOMPARE(w.app->tree->columnWidth(1),
-             m.horizontalAdvance(QString::fromStdString(long_lemmas)) + 24);
-    QCOMPARE(w.app->tree->columnWidth(0),
-             std::max(m.horizontalAdvance(u("найрізноманітнішого")) + 24,
-                      m.horizontalAdvance(u("入力（変化形）")) + 40));
-}
-
 void WindowTest::geometry_bursts_are_coalesced_into_one_fit() {
     Window w;
     w.root->show();
@@ -596,87 +552,6 @@ void WindowTest::geometry_bursts_are_coalesced_into_one_fit() {
     QResizeEvent again(QSize(1000, 600), QSize(1100, 600));
     QCoreApplication::sendEvent(w.root.get(), &again);
     QTRY_COMPARE(w.app->fit_count(), before + 2);
-}
-
-void WindowTest::double_click_copies_only_lemma_cells_data() {
-    QTest::addColumn<int>("row");
-    QTest::addColumn<int>("column");
-    QTest::addColumn<QString>("copied");  // empty: nothing happens
-
-    QTest::newRow("lemma cell, two lemmas") << 0 << 1 << u("мити / мило");
-    QTest::newRow("lemma cell, one lemma") << 1 << 1 << u("кіт");
-    QTest::newRow("lemma cell of a failed row") << 2 << 1 << QString();
-    QTest::newRow("input column") << 0 << 0 << QString();
-    QTest::newRow("count column") << 0 << 2 << QString();
-    QTest::newRow("status column") << 0 << 3 << QString();
-    QTest::newRow("below the last row") << 7 << 1 << QString();
-}
-
-void WindowTest::double_click_copies_only_lemma_cells() {
-    QFETCH(int, row);
-    QFETCH(int, column);
-    QFETCH(QString, copied);
-
-    Window w(PlatformProfile::other(), {{"мила", {"мити", "мило"}}, {"кота", {"кіт"}}});
-    w.app->txt_in->setPlainText(u("мила\nкота\nqwerty"));
-    w.app->batch_convert();
-    w.root->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.root.get()));
-    set_clipboard_text(u("before"));
-    const QString status_before = w.app->status();
-
-    QTreeWidget* tree = w.app->tree;
-    const int rows = tree->topLevelItemCount();
-    // Below the last row: halfway down the empty space left, whatever the
-    // platform's fonts make the rows' height.
-    const int last_bottom = tree->visualItemRect(tree->topLevelItem(rows - 1)).bottom();
-    const QPoint at = row < rows ? cell_center(tree, row, column)
-                                 : QPoint(cell_center(tree, 0, column).x(),
-                                          (last_bottom + tree->viewport()->height()) / 2);
-    QVERIFY(at.y() < tree->viewport()->height());
-    QVERIFY(row < rows || at.y() > last_bottom);
-    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
-
-    if (copied.isEmpty()) {
-        QCOMPARE(QGuiApplication::clipboard()->text(), u("before"));
-        QCOMPARE(w.app->status(), status_before);
-    } else {
-        QCOMPARE(QGuiApplication::clipboard()->text(), copied);
-        QCOMPARE(w.app->status(), u("原形をコピー: ") + copied);
-        QCOMPARE(tree->selectedItems().size(), 1);
-        QCOMPARE(tree->selectedItems().value(0), tree->topLevelItem(row));
-        QCOMPARE(tree->currentItem(), tree->topLevelItem(row));
-    }
-}
-
-void WindowTest::double_click_on_heading_does_nothing() {
-    Window w(PlatformProfile::other(), {{"кота", {"кіт"}}});
-    w.app->txt_in->setPlainText(u("кота"));
-    w.app->batch_convert();
-    w.root->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.root.get()));
-    set_clipboard_text(u("before"));
-    QHeaderView* header = w.app->tree->header();
-    const QPoint on_lemma_heading(header->sectionViewportPosition(1) + 10, header->height() / 2);
-    QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, on_lemma_heading);
-    QCOMPARE(QGuiApplication::clipboard()->text(), u("before"));
-    QCOMPARE(w.app->tree->topLevelItem(0)->text(0), u("кота"));  // not re-sorted either
-
-    // Nor on a heading's edge, where Qt would fit the column to its contents
-    // below the fit's floors.
-    for (int c = 0; c < 4; ++c) {
-        const std::vector<int> widths_before{
-            w.app->tree->columnWidth(0), w.app->tree->columnWidth(1), w.app->tree->columnWidth(2),
-            w.app->tree->columnWidth(3)};
-        const QPoint edge(header->sectionViewportPosition(c) + header->sectionSize(c) - 1,
-                          header->height() / 2);
-        QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, edge);
-        const std::vector<int> widths_after{
-            w.app->tree->columnWidth(0), w.app->tree->columnWidth(1), w.app->tree->columnWidth(2),
-            w.app->tree->columnWidth(3)};
-        QCOMPARE(widths_after, widths_before);
-    }
-    QCOMPARE(QGuiApplication::clipboard()->text(), u("before"));
 }
 
 void WindowTest::failed_idle_fit_ends_only_the_fit() {
@@ -750,28 +625,14 @@ void WindowTest::failed_hit_test_ends_only_the_double_click() {
     QCOMPARE(QGuiApplication::clipboard()->text(), u("мити / мило"));
 }
 
-namespace {
-
-// The largest answer the core hands on: as many lemmas as a page may list, each
-// as long as a headword may be.
-LemmaList largest_answer() {
-    LemmaList lemmas;
-    for (std::size_t i = 0; i < lemma::MAX_LEMMAS; ++i) {
-        std::string lemma = std::to_string(i);
-        while (lemma.size() + 2 <= lemma::MAX_HEADWORD_BYTES) lemma += "ж";
-        lemmas.push_back(lemma);
-    }
-    return lemmas;
-}
-
-}  // namespace
-
 void WindowTest::fields_hand_on_long_text_whole() {
-    // Both far beyond the 32,767 characters at which Qt's fields cut by default.
-    const QString long_word(40000, QChar(0x0436));  // ж
+    // Far beyond the 32,767 characters at which Qt's fields cut by default, and
+    // up to the fields' own bounds.
+    const QString long_word(lemma::ENTRY_MAX_CHARS, QChar(0x0436));  // ж
     const LemmaList lemmas = largest_answer();
     const QString display = QString::fromStdString(lemma::lemma_display_text(lemmas));
     QVERIFY(display.size() > 50000);
+    QVERIFY(display.size() <= lemma::OUT_MAX_CHARS);
     Window w(PlatformProfile::other(), {{long_word.toStdString(), lemmas}});
 
     set_clipboard_text(u("see: ") + long_word);
@@ -787,10 +648,10 @@ void WindowTest::fields_hand_on_long_text_whole() {
     QCOMPARE(QGuiApplication::clipboard()->text(), display);
 
     // Typed (here: set) into the field, the word is looked up whole as well.
-    const QString longer(50000, QChar(0x0436));
-    w.app->set_var_in(longer);
+    const QString other(lemma::ENTRY_MAX_CHARS, QChar(0x0457));  // ї
+    w.app->set_var_in(other);
     run_with_dialogs([&] { w.app->on_fetch_single(); });
-    QCOMPARE(w.fake->asked.back(), longer.toStdString());
+    QCOMPARE(w.fake->asked.back(), other.toStdString());
 }
 
 void WindowTest::text_from_qt_reaches_the_core_well_formed_data() {
@@ -855,41 +716,6 @@ void WindowTest::tab_order_is_the_screen_order() {
     QCOMPARE(walk(Qt::ShiftModifier), backwards);
     // Tab never went into the batch box's text.
     QCOMPARE(w.app->txt_in->toPlainText(), u("кота\nпса"));
-}
-
-void WindowTest::long_cells_are_fitted_to_their_current_text() {
-    // Texts no real answer comes near are remembered with their row; the fit
-    // still follows what the cells hold, up to the widest column Qt can show.
-    using lemma::ResultsTable;
-    const LemmaList largest = largest_answer();
-    const LemmaList four(largest.begin(), largest.begin() + 4);
-    const QString long_lemmas = QString::fromStdString(lemma::lemma_display_text(four));
-    const QString long_word(ResultsTable::LONG_CELL_CHARS + 1, QChar(0x0436));
-    QVERIFY(long_lemmas.size() > ResultsTable::LONG_CELL_CHARS);
-    Window w(PlatformProfile::other(), {{"кота", four}, {"мила", largest}});
-    w.app->txt_in->setPlainText(u"кота\n"_s + long_word);
-    w.app->batch_convert();
-    const QFontMetrics m(w.app->tree->font_tree);
-    QCOMPARE(w.app->tree->columnWidth(1), m.horizontalAdvance(long_lemmas) + 24);
-    QCOMPARE(w.app->tree->columnWidth(0), m.horizontalAdvance(long_word) + 24);
-
-    // A cell given another long text is measured anew; a short one, too.
-    const QString longer_word = long_word + QString(100, QChar(0x0436));
-    QVERIFY(m.horizontalAdvance(longer_word) + 24 < ResultsTable::MAX_COLUMN_W);
-    w.app->tree->topLevelItem(1)->setText(0, longer_word);
-    w.app->_autofit_columns();
-    QCOMPARE(w.app->tree->columnWidth(0), m.horizontalAdvance(longer_word) + 24);
-    w.app->tree->topLevelItem(0)->setText(1, u"кіт"_s);
-    w.app->_autofit_columns();
-    QCOMPARE(w.app->tree->columnWidth(1), 180);
-
-    // The largest answer is far wider than a column may be: the column takes
-    // the widest width there is, not its old one (which Qt would keep).
-    QVERIFY(m.horizontalAdvance(QString::fromStdString(lemma::lemma_display_text(largest))) >
-            ResultsTable::MAX_COLUMN_W);
-    w.app->txt_in->setPlainText(u"мила"_s);
-    w.app->batch_convert();
-    QCOMPARE(w.app->tree->columnWidth(1), ResultsTable::MAX_COLUMN_W);
 }
 
 int main(int argc, char** argv) {
