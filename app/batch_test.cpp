@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -47,9 +48,6 @@ using lemma::test::u;
 using Window = lemma::test::TestWindow;
 
 namespace {
-
-/// Where Qt's own settings go during this run, as in the program.
-const lemma::TransientQtSettings* qt_settings = nullptr;
 
 std::string read_file(const QString& path) {
     QFile f(path);
@@ -407,16 +405,15 @@ void BatchTest::save_dialog_is_left_to_the_platform_and_persists_nothing() {
     QVERIFY(QFileInfo::exists(answer.path));
     // Qt offers its own dialog only where the platform has none (as here).
     QVERIFY(!answer.widget_dialog_forced);
-    // What Qt's dialog remembers went to this run's folder, not the user's settings.
+    // What Qt's dialog remembers went into no file: not the user's settings.
     QVERIFY2(!QFileInfo::exists(qt_project), qPrintable(qt_project));
-    QVERIFY(qt_settings != nullptr);
 #if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)
-    // Where Qt's settings are files; Windows and macOS keep them in the
-    // registry and the preferences, which no folder redirects, so none is made.
-    QVERIFY(!qt_settings->folder().isEmpty());
-    QVERIFY(QFileInfo::exists(QDir(qt_settings->folder()).filePath(u("QtProject.conf"))));
-#else
-    QVERIFY(qt_settings->folder().isEmpty());
+    // Where Qt's settings are files (Windows and macOS keep them in the
+    // registry and the preferences, out of the program's reach), Qt's dialog
+    // wrote into none and reads nothing back.
+    const QSettings settings(QSettings::UserScope, u("QtProject"));
+    QVERIFY2(!QFileInfo::exists(settings.fileName()), qPrintable(settings.fileName()));
+    QCOMPARE(settings.childGroups(), QStringList{});
 #endif
 }
 
@@ -862,8 +859,7 @@ void BatchTest::no_shortcuts_on_other_platforms() {
 int main(int argc, char** argv) {
     const lemma::CurlGlobal curl;
     QApplication app(argc, argv);
-    const lemma::TransientQtSettings settings;
-    qt_settings = &settings;
+    lemma::keep_qt_settings_out_of_files();
     BatchTest test;
     return QTest::qExec(&test, argc, argv);
 }
