@@ -58,21 +58,43 @@ QString wait_for_mapped_window(const QString& title) {
     return window;
 }
 
-/// Gives `window` the keyboard focus and presses `keys`, once it is mapped.
-bool press_in(const QString& title, const QStringList& keys) {
-    const QString window = wait_for_mapped_window(title);
-    if (window.isEmpty()) return false;
-    xdotool({u("windowfocus"), u("--sync"), window});
-    xdotool(QStringList{u("key"), u("--clearmodifiers")} + keys);
-    return true;
+/// Whether the window `window` is mapped now.
+bool is_mapped(const QString& window) {
+    const QStringList mapped =
+        xdotool({u("search"), u("--onlyvisible"), u("--name"), PANEL_TITLE}).split(u'\n');
+    return mapped.contains(window);
 }
 
-/// Replaces the name in the GTK panel with `name` and presses Return.
+/// Presses `key` in the panel until the panel goes away (at most 5 times,
+/// 3 s apart). GTK's name field lists the folder's matching names in a
+/// pop-up a moment after the last key; while it is open, Return or Escape
+/// only closes the pop-up.
+bool press_until_panel_closes(const QString& window, const QString& key) {
+    for (int tries = 0; tries < 5; ++tries) {
+        xdotool({u("key"), key});
+        if (QTest::qWaitFor([&] { return !is_mapped(window); }, 3000)) return true;
+    }
+    problems << u("the panel was still open after pressing %1 five times").arg(key);
+    return false;
+}
+
+/// Replaces the name in the GTK panel with `name` and presses Return until
+/// the panel closes.
 bool type_into_gtk_panel(const QString& name) {
-    if (!press_in(PANEL_TITLE, {u("ctrl+a")})) return false;
+    const QString window = wait_for_mapped_window(PANEL_TITLE);
+    if (window.isEmpty()) return false;
+    xdotool({u("windowfocus"), u("--sync"), window});
+    xdotool({u("key"), u("--clearmodifiers"), u("ctrl+a")});
     xdotool({u("type"), u("--delay"), u("30"), name});
-    xdotool({u("key"), u("Return")});
-    return true;
+    return press_until_panel_closes(window, u("Return"));
+}
+
+/// Closes the GTK panel with Escape, once it is shown.
+bool close_gtk_panel() {
+    const QString window = wait_for_mapped_window(PANEL_TITLE);
+    if (window.isEmpty()) return false;
+    xdotool({u("windowfocus"), u("--sync"), window});
+    return press_until_panel_closes(window, u("Escape"));
 }
 
 std::string read_file(const QString& path) {
@@ -118,7 +140,8 @@ void GtkSavePanelTest::name_without_extension_over_existing_csv_asks_first() {
     // to what the folder's entries that begin with it have in common, and that
     // can happen after the last key (it does under load): with out1.csv alone,
     // the name would become out1.csv before Return. With a neighbour that
-    // shares only "out1", the typed name stays as it is.
+    // shares only "out1", the typed name stays as it is (and GTK lists both
+    // in a pop-up, which the first Return may only close).
     const QString neighbour = dir.filePath(u("out10.csv"));
     write_file(neighbour, "neighbour");
 
@@ -144,8 +167,7 @@ void GtkSavePanelTest::name_without_extension_over_existing_csv_asks_first() {
         }};
     if (!replace) {
         // The panel again, to choose another name: closed with Escape.
-        handlers.push_back(
-            [&](QWidget*) { panel_shown_again = press_in(PANEL_TITLE, {u("Escape")}); });
+        handlers.push_back([&](QWidget*) { panel_shown_again = close_gtk_panel(); });
     }
     // A window of GTK's own (say, its own overwrite question) is no modal
     // widget of Qt's: past the limit, Escape goes to every window of this
