@@ -35,8 +35,8 @@ trap finish EXIT
 wait_until() {
   local seconds=$1 what=$2
   shift 2
-  local tries=$((seconds * 10))
-  while ((tries-- > 0)); do
+  local deadline=$((SECONDS + seconds))
+  while ((SECONDS < deadline)); do
     "$@" && return 0
     sleep 0.1
   done
