@@ -671,7 +671,9 @@ std::optional<QString> LemmaApp::_choose_save_path(const QString& proposed) {
     // portal's) never see a default suffix: Qt adds it after they have closed,
     // so they ask about a name that is not the one written. The suffix is
     // therefore added here, and the question about the name it makes asked
-    // here: nobody is asked twice about one name, and nothing is replaced unasked.
+    // here. Nor does a panel see a symbolic link that leads nowhere or into a
+    // loop: that question is asked here too. Nobody is asked twice about one
+    // name, and nothing is replaced unasked.
     QFileDialog dialog(root, SAVE_TITLE.toString());
     dialog.setObjectName(u"save_dialog"_s);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -683,9 +685,20 @@ std::optional<QString> LemmaApp::_choose_save_path(const QString& proposed) {
         const QString chosen = dialog.selectedFiles().value(0);
         if (chosen.isEmpty()) return std::nullopt;
         const QString path = with_default_suffix(chosen, SAVE_SUFFIX);
-        if (path == chosen || !QFileInfo::exists(path) || _confirm_replace(path)) return path;
-        // Not to be replaced: the panel again, to choose another name.
-        dialog.selectFile(path);
+        switch (save_target(path)) {
+            case SaveTarget::Free: return path;
+            case SaveTarget::Taken: {
+                const bool panel_asked = path == chosen && QFileInfo::exists(path);
+                if (panel_asked || _confirm_replace(path)) return path;
+                // Not to be replaced: the panel again, to choose another name.
+                dialog.selectFile(path);
+                break;
+            }
+            case SaveTarget::Folder:
+                _message(Notice::Warning, u"同じ名前のフォルダーがあります：%1"_s.arg(path));
+                dialog.selectFile(chosen);
+                break;
+        }
     }
 }
 

@@ -141,7 +141,9 @@ private:
     /// made it is over; one message for a burst of refusals.
     void _refuse_input(const QString& text);
     /// The path to save to, from the save panel (with SAVE_SUFFIX added to a
-    /// name without an extension); nothing when the user cancelled.
+    /// name without an extension); nothing when the user cancelled. Any entry
+    /// at that name is replaced only when the user agrees; a folder there is
+    /// reported and the panel shown again.
     std::optional<QString> _choose_save_path(const QString& proposed);
     /// Asks whether the existing file at `path` may be replaced.
     bool _confirm_replace(const QString& path);

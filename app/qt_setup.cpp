@@ -29,16 +29,10 @@ QTranslator* install_qt_translations(QCoreApplication& app, const QStringList& f
     return nullptr;
 }
 
-TransientQtSettings::TransientQtSettings() {
+void keep_qt_settings_out_of_files() {
 #if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)
-    folder_.emplace();
-    if (folder_->isValid())
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder_->path());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, u"/dev/null/uk-lemma"_s);
 #endif
-}
-
-QString TransientQtSettings::folder() const {
-    return folder_ && folder_->isValid() ? folder_->path() : QString();
 }
 
 }  // namespace lemma

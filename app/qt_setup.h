@@ -3,8 +3,6 @@
 #pragma once
 
 #include <QStringList>
-#include <QTemporaryDir>
-#include <optional>
 
 class QCoreApplication;
 class QTranslator;
@@ -24,26 +22,18 @@ QStringList qt_translation_folders();
 QTranslator* install_qt_translations(QCoreApplication& app,
                                      const QStringList& folders = qt_translation_folders());
 
-/// While it lives, what Qt keeps in its own user settings (Qt's widget file
-/// dialog writes its history, last folder and view to "QtProject" when it
-/// closes) goes to a folder of this run, removed with it: the program keeps no
-/// state between runs. Qt redirects only its file-based settings this way,
-/// which are the native ones on Linux and the other Unix desktops; on macOS and
-/// Windows Qt keeps them in the platform's preferences, out of the program's
-/// reach, so no folder is made there: it would redirect nothing, and one left
-/// by a run that was ended by force would stay in the user's temporary folder.
-class TransientQtSettings {
-public:
-    TransientQtSettings();
-    TransientQtSettings(const TransientQtSettings&) = delete;
-    TransientQtSettings& operator=(const TransientQtSettings&) = delete;
-
-    /// The folder Qt's settings go to; empty on macOS and Windows, and if none
-    /// could be made (then Qt's default place stays in use).
-    QString folder() const;
-
-private:
-    std::optional<QTemporaryDir> folder_;
-};
+/// Keeps what Qt would store in its own user settings out of every file: Qt's
+/// widget file dialog writes its history, view and last folder to "QtProject"
+/// when it closes, and the program keeps no state between runs. Qt's settings
+/// are pointed at a place below /dev/null, where no folder or file can ever be
+/// made: writes fail quietly and reads find nothing, so nothing is left to
+/// remove, however the program ends (a signal, the display going away). Within
+/// a run Qt's dialog still opens where the last one was left (Qt keeps that in
+/// memory); its list of recent folders starts empty each time. Qt redirects
+/// only its file-based settings this way, which are the native ones on Linux
+/// and the other Unix desktops; on macOS and Windows Qt keeps them in the
+/// platform's preferences, out of the program's reach, and nothing is done.
+/// Call it once, before any dialog exists.
+void keep_qt_settings_out_of_files();
 
 }  // namespace lemma

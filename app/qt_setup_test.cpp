@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -22,13 +23,6 @@ using lemma::test::run_with_dialogs;
 using lemma::test::SaveDialogAnswer;
 using lemma::test::u;
 using Window = lemma::test::TestWindow;
-
-namespace {
-
-/// Where Qt's own settings go during this run, as in the program.
-const lemma::TransientQtSettings* qt_settings = nullptr;
-
-}  // namespace
 
 class QtSetupTest : public QObject {
     Q_OBJECT
@@ -52,16 +46,15 @@ void QtSetupTest::save_dialog_is_left_to_the_platform_and_persists_nothing() {
     QVERIFY(QFileInfo::exists(answer.path));
     // Qt offers its own dialog only where the platform has none (as here).
     QVERIFY(!answer.widget_dialog_forced);
-    // What Qt's dialog remembers went to this run's folder, not the user's settings.
+    // What Qt's dialog remembers went into no file: not the user's settings.
     QVERIFY2(!QFileInfo::exists(qt_project), qPrintable(qt_project));
-    QVERIFY(qt_settings != nullptr);
 #if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)
-    // Where Qt's settings are files; Windows and macOS keep them in the
-    // registry and the preferences, which no folder redirects, so none is made.
-    QVERIFY(!qt_settings->folder().isEmpty());
-    QVERIFY(QFileInfo::exists(QDir(qt_settings->folder()).filePath(u("QtProject.conf"))));
-#else
-    QVERIFY(qt_settings->folder().isEmpty());
+    // Where Qt's settings are files (Windows and macOS keep them in the
+    // registry and the preferences, out of the program's reach), Qt's dialog
+    // wrote into none and reads nothing back.
+    const QSettings settings(QSettings::UserScope, u("QtProject"));
+    QVERIFY2(!QFileInfo::exists(settings.fileName()), qPrintable(settings.fileName()));
+    QCOMPARE(settings.childGroups(), QStringList{});
 #endif
 }
 
@@ -132,8 +125,7 @@ void QtSetupTest::qt_catalogue_is_found_beside_the_program_or_missing() {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const lemma::TransientQtSettings settings;
-    qt_settings = &settings;
+    lemma::keep_qt_settings_out_of_files();
     QtSetupTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <filesystem>
+#include <system_error>
+
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <unistd.h>
@@ -101,6 +104,17 @@ QString with_default_suffix(const QString& path, QStringView suffix) {
     const QFileInfo info(path);
     if (path.isEmpty() || info.fileName().contains(u'.') || info.isDir()) return path;
     return path + u'.' + suffix.toString();
+}
+
+SaveTarget save_target(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isDir()) return SaveTarget::Folder;
+    if (info.exists()) return SaveTarget::Taken;
+    // QFileInfo follows links: one that leads nowhere, or into a loop, is
+    // still an entry of that name.
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(info.filesystemFilePath(), error);
+    return std::filesystem::exists(status) ? SaveTarget::Taken : SaveTarget::Free;
 }
 
 }  // namespace lemma

@@ -23,4 +23,16 @@ std::optional<QString> write_whole_file(const QString& path, std::string_view by
 /// for a folder) `path` unchanged.
 [[nodiscard]] QString with_default_suffix(const QString& path, QStringView suffix);
 
+/// What a save to `path` would meet there.
+enum class SaveTarget {
+    Free,    ///< no entry of that name
+    Taken,   ///< an entry the save replaces: a file, a device, a pipe, or a symbolic
+             ///< link of any kind, also one that leads nowhere or into a loop
+    Folder,  ///< a folder, or a link to one: no file can be saved under its name
+};
+
+/// What is at `path`, looked up without following a last symbolic link that
+/// leads nowhere: every entry of that name counts.
+[[nodiscard]] SaveTarget save_target(const QString& path);
+
 }  // namespace lemma

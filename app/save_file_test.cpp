@@ -1,12 +1,17 @@
 // Saving: the window's save action with its panel, its questions and its
 // messages, and writing a file where the target or the folder is unusual (a
 // device, a pipe without a reader or whose reader goes away, a folder that
-// takes no new file, a write that fails partway).
+// takes no new file, a write that fails partway, a symbolic link that leads
+// nowhere, a folder at the chosen name).
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -140,6 +145,56 @@ private:
 };
 #endif
 
+/// Makes an entry of `kind` named `name` in `dir`; returns its path.
+QString make_entry(const QTemporaryDir& dir, const QString& name, const QString& kind) {
+    const QString path = dir.filePath(name);
+    if (kind == u"file"_s) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) file.write("old");
+    } else if (kind == u"folder"_s) {
+        QDir(dir.path()).mkdir(name);
+    } else if (kind == u"link to nowhere"_s) {
+        QFile::link(dir.filePath(u"nowhere"_s), path);
+    } else if (kind == u"link loop"_s) {
+        QFile::link(path, path);
+    } else if (kind == u"link to a file"_s) {
+        QFile::link(make_entry(dir, u"target"_s, u"file"_s), path);
+    } else if (kind == u"link to a folder"_s) {
+        QFile::link(make_entry(dir, u"target"_s, u"folder"_s), path);
+#ifdef Q_OS_UNIX
+    } else if (kind == u"pipe"_s) {
+        ::mkfifo(QFile::encodeName(path).constData(), 0600);
+#endif
+    }
+    return path;
+}
+
+/// Answers Qt's widget save dialog: types the absolute `path` and accepts,
+/// or cancels when `path` is empty; records the name the dialog proposed.
+lemma::test::ModalHandler answer_save_dialog(const QString& path, QString* proposed = nullptr) {
+    return [path, proposed](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(dialog != nullptr);
+        auto* name = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s);
+        QVERIFY(name != nullptr);
+        if (proposed != nullptr) *proposed = name->text();
+        if (path.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        name->setText(path);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    };
+}
+
+/// A window whose last run gave one row, ready to be saved.
+void run_one_word(lemma::test::TestWindow& w) {
+    w.fake->answers = {{"кота", {"кіт"}}};
+    w.app->txt_in->setPlainText(u"кота"_s);
+    w.app->batch_convert();
+    QCOMPARE(w.app->results.size(), std::size_t{1});
+}
+
 }  // namespace
 
 class SaveFileTest : public QObject {
@@ -162,6 +217,12 @@ private slots:
     void save_failure_data();
     void save_failure();
     void failed_write_leaves_the_old_file_whole();
+    void save_target_counts_every_entry_data();
+    void save_target_counts_every_entry();
+    void save_asks_about_any_entry_at_the_name_data();
+    void save_asks_about_any_entry_at_the_name();
+    void save_over_a_folder_says_so_and_shows_the_panel_again_data();
+    void save_over_a_folder_says_so_and_shows_the_panel_again();
 };
 
 void SaveFileTest::initTestCase() {
@@ -471,10 +532,123 @@ void SaveFileTest::failed_write_leaves_the_old_file_whole() {
 #endif
 }
 
+void SaveFileTest::save_target_counts_every_entry_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<lemma::SaveTarget>("target");
+    using lemma::SaveTarget;
+    QTest::newRow("nothing") << u"none"_s << SaveTarget::Free;
+    QTest::newRow("a file") << u"file"_s << SaveTarget::Taken;
+    QTest::newRow("a link to a file") << u"link to a file"_s << SaveTarget::Taken;
+    QTest::newRow("a link that leads nowhere") << u"link to nowhere"_s << SaveTarget::Taken;
+    QTest::newRow("a link loop") << u"link loop"_s << SaveTarget::Taken;
+    QTest::newRow("a pipe") << u"pipe"_s << SaveTarget::Taken;
+    QTest::newRow("a folder") << u"folder"_s << SaveTarget::Folder;
+    QTest::newRow("a link to a folder") << u"link to a folder"_s << SaveTarget::Folder;
+}
+
+void SaveFileTest::save_target_counts_every_entry() {
+    QFETCH(QString, kind);
+    QFETCH(lemma::SaveTarget, target);
+#ifndef Q_OS_UNIX
+    if (kind.contains(u"link"_s) || kind == u"pipe"_s) QSKIP("symbolic links and FIFOs are POSIX");
+#endif
+    QTemporaryDir dir;
+    const QString path = make_entry(dir, u"results.csv"_s, kind);
+    QCOMPARE(lemma::save_target(path), target);
+}
+
+void SaveFileTest::save_asks_about_any_entry_at_the_name_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("typed");  // the name typed into the panel
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("a link that leads nowhere, replaced")
+        << u"link to nowhere"_s << u"results.csv"_s << true;
+    QTest::newRow("a link that leads nowhere, kept")
+        << u"link to nowhere"_s << u"results.csv"_s << false;
+    QTest::newRow("a link loop, replaced") << u"link loop"_s << u"results.csv"_s << true;
+    QTest::newRow("a link loop, kept") << u"link loop"_s << u"results.csv"_s << false;
+    QTest::newRow("a link that leads nowhere, named by the suffix, kept")
+        << u"link to nowhere"_s << u"results"_s << false;
+}
+
+void SaveFileTest::save_asks_about_any_entry_at_the_name() {
+    // Qt's widget dialog, like GTK's panel, asks only about a name that
+    // leads to a file, so the program asks about the others itself.
+#ifndef Q_OS_UNIX
+    QSKIP("symbolic links are POSIX");
+#else
+    QFETCH(QString, kind);
+    QFETCH(QString, typed);
+    QFETCH(bool, replace);
+    lemma::test::TestWindow w;
+    run_one_word(w);
+    QTemporaryDir dir;
+    const QString path = make_entry(dir, u"results.csv"_s, kind);
+    const QString link_target = QFileInfo(path).symLinkTarget();
+
+    QString proposed_again;
+    std::vector<lemma::test::ModalHandler> handlers{
+        answer_save_dialog(dir.filePath(typed)), [&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY2(box != nullptr && box->button(QMessageBox::Yes) != nullptr,
+                     "expected the question whether to replace the entry");
+            box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+        }};
+    if (!replace) handlers.push_back(answer_save_dialog(QString(), &proposed_again));
+    const auto seen = lemma::test::run_with_dialogs([&] { w.app->save_csv(); }, handlers);
+
+    QVERIFY(!seen.empty());
+    QCOMPARE(seen[0].text, u"「results.csv」は既に存在します。置き換えますか？"_s);
+    if (replace) {
+        QCOMPARE(seen.size(), std::size_t{2});  // one question, then "完了"
+        QCOMPARE(seen[1].title, u"完了"_s);
+        QVERIFY(read_file(path).contains("кота,кіт,1,OK"));
+    } else {
+        QCOMPARE(seen.size(), std::size_t{1});
+        QCOMPARE(proposed_again, u"results.csv"_s);
+        QVERIFY(QFileInfo(path).isSymLink());
+        QCOMPARE(QFileInfo(path).symLinkTarget(), link_target);
+        QVERIFY(!QFileInfo::exists(link_target) || link_target == path);
+    }
+#endif
+}
+
+void SaveFileTest::save_over_a_folder_says_so_and_shows_the_panel_again_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a folder") << u"folder"_s;
+    QTest::newRow("a link to a folder") << u"link to a folder"_s;
+}
+
+void SaveFileTest::save_over_a_folder_says_so_and_shows_the_panel_again() {
+    QFETCH(QString, kind);
+#ifndef Q_OS_UNIX
+    if (kind.contains(u"link"_s)) QSKIP("symbolic links are POSIX");
+#endif
+    lemma::test::TestWindow w;
+    run_one_word(w);
+    QTemporaryDir dir;
+    const QString folder = make_entry(dir, u"dir.csv"_s, kind);
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    QString proposed_again;
+    const auto seen = lemma::test::run_with_dialogs(
+        [&] { w.app->save_csv(); }, {answer_save_dialog(dir.filePath(u"dir"_s)), nullptr,
+                                     answer_save_dialog(QString(), &proposed_again)});
+
+    QCOMPARE(seen.size(), std::size_t{1});
+    QCOMPARE(seen[0].title, u"警告"_s);
+    QCOMPARE(seen[0].icon, QMessageBox::Warning);
+    QCOMPARE(seen[0].text, u"同じ名前のフォルダーがあります：%1"_s.arg(folder));
+    QCOMPARE(proposed_again, u"dir"_s);
+    QVERIFY(QFileInfo(folder).isDir());
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+}
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // As in the program: Qt's dialog keeps nothing beyond the run.
-    const lemma::TransientQtSettings settings;
+    lemma::keep_qt_settings_out_of_files();
     SaveFileTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -54,7 +54,7 @@ inline long peak_rss_kib() {
 /// application, since the first paint event may go to any widget of the window.
 class FirstPaint : public QObject {
 public:
-    explicit FirstPaint(QWidget* window) : window_(window) {
+    explicit FirstPaint(QWidget* window) : QObject(window), window_(window) {
         QCoreApplication::instance()->installEventFilter(this);
     }
 
