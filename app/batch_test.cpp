@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "app_test_support.h"
+#include "csv.h"
 #include "curl_global.h"
 #include "https_server.h"
 #include "lemma_app.h"
@@ -33,6 +34,7 @@ private slots:
     void batch_against_loopback_dictionary();
     void blank_box_changes_nothing();
     void lines_give_one_query_each_in_order();
+    void lines_are_looked_up_as_their_word_forms_read();
     void second_run_replaces_table_and_results();
     void input_during_a_run_is_handled_after_it();
     void newest_row_is_in_view_during_a_run_and_stays_after();
@@ -125,6 +127,26 @@ void BatchTest::lines_give_one_query_each_in_order() {
     QCOMPARE(w.fake->asked, (std::vector<std::string>{"кота", "hello"}));
     QCOMPARE(status_before_first_lookup, QStringList{u("一括変換中…（2語）")});
     QCOMPARE(w.app->status(), u("一括変換完了：2語（成功 1 / 失敗 1）"));
+}
+
+void BatchTest::lines_are_looked_up_as_their_word_forms_read() {
+    // A stress mark, a Latin look-alike and the typographic apostrophe: the
+    // query, the table's input cell and the CSV record all hold the word as
+    // read; the box keeps what was pasted.
+    const QString box = u("моло\u0301ко\nкiт\nп’ять");
+    Window w(PlatformProfile::other(), {{"молоко", {"молоко"}}, {"кіт", {"кіт"}}});
+    w.app->txt_in->setPlainText(box);
+    w.app->batch_convert();
+    const std::vector<std::string> read = {"молоко", "кіт", "п'ять"};
+    QCOMPARE(w.fake->asked, read);
+    QCOMPARE(w.app->txt_in->toPlainText(), box);
+    QCOMPARE(w.app->tree->topLevelItemCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(w.app->tree->topLevelItem(i)->text(0), QString::fromStdString(read[i]));
+        QCOMPARE(w.app->results[static_cast<std::size_t>(i)].input_form, read[i]);
+    }
+    const std::string csv = lemma::results_csv(w.app->results, "site");
+    QVERIFY2(csv.find("\r\nп'ять,,0,未取得,site\r\n") != std::string::npos, csv.c_str());
 }
 
 void BatchTest::second_run_replaces_table_and_results() {

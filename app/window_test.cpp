@@ -364,6 +364,9 @@ void WindowTest::single_lookup_data() {
     QTest::newRow("homograph in page order")
         << u("мила") << QStringList{u("мити"), u("мило"), u("милий")} << QStringList{u("мила")}
         << u("мити / мило / милий") << u("複数の原形候補が見つかりました: 3個") << QString();
+    QTest::newRow("word forms read as written, the field keeps them")
+        << u("п’я\u0301тьмa") << QStringList{u("п'ять")} << QStringList{u("п'ятьма")} << u("п'ять")
+        << u("原形を取得しました") << QString();
     QTest::newRow("blank field warns, sends nothing")
         << u(" \t\u3000 ") << QStringList{} << QStringList{} << u("previous") << before
         << u("警告|変化形の単語を入力してください。");
