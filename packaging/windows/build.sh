@@ -57,9 +57,12 @@ die() { say "$*"; exit 1; }
 
 # --sign-pkcs12 FILE and --sign-password-file FILE (or the environment's
 # UK_LEMMA_SIGN_PKCS12 and UK_LEMMA_SIGN_PASSWORD_FILE): the code-signing
-# certificate a release is signed with; then the step, if any.
+# certificate a release is signed with; --sign-ca-file FILE (or
+# UK_LEMMA_SIGN_CA_FILE): the certificate authorities its signatures are
+# checked against, the system's by default; then the step, if any.
 SIGN_PKCS12=${UK_LEMMA_SIGN_PKCS12:-}
 SIGN_PASSWORD_FILE=${UK_LEMMA_SIGN_PASSWORD_FILE:-}
+SIGN_CA_FILE=${UK_LEMMA_SIGN_CA_FILE:-/etc/ssl/certs/ca-certificates.crt}
 STEP=
 parse_options() {
   while (($#)); do
@@ -67,6 +70,7 @@ parse_options() {
       --sign-pkcs12) (($# > 1)) || die "--sign-pkcs12 needs a file"; SIGN_PKCS12=$2; shift 2 ;;
       --sign-password-file)
         (($# > 1)) || die "--sign-password-file needs a file"; SIGN_PASSWORD_FILE=$2; shift 2 ;;
+      --sign-ca-file) (($# > 1)) || die "--sign-ca-file needs a file"; SIGN_CA_FILE=$2; shift 2 ;;
       -*) die "unknown option: $1" ;;
       *) [[ -z $STEP ]] || die "one step at a time: $STEP, $1"; STEP=$1; shift ;;
     esac
@@ -75,8 +79,10 @@ parse_options() {
     [[ -f $SIGN_PKCS12 ]] || die "signing: no certificate file ${SIGN_PKCS12:-(none given)}"
     [[ -f $SIGN_PASSWORD_FILE ]] \
       || die "signing: no password file ${SIGN_PASSWORD_FILE:-(none given)}"
+    [[ -f $SIGN_CA_FILE ]] || die "signing: no certificate authorities file $SIGN_CA_FILE"
     SIGN_PKCS12=$(realpath "$SIGN_PKCS12")
     SIGN_PASSWORD_FILE=$(realpath "$SIGN_PASSWORD_FILE")
+    SIGN_CA_FILE=$(realpath "$SIGN_CA_FILE")
   fi
 }
 
@@ -441,10 +447,10 @@ sign_file() {
   say "signed ${file##*/}"
 }
 
-# verify_signature FILE [CA-FILE]: osslsigncode's check of FILE's signature
-# (against CA-FILE, else the system's certificate authorities).
+# verify_signature FILE CA-FILE: osslsigncode's check of FILE's signature
+# against the certificate authorities in CA-FILE.
 verify_signature() {
-  local file=$1 ca=${2:-/etc/ssl/certs/ca-certificates.crt} log
+  local file=$1 ca=$2 log
   log=$(osslsigncode verify -in "$file" -CAfile "$ca" 2>&1) \
     || { printf '%s\n' "$log" >&2; die "the signature of ${file##*/} does not verify"; }
   say "signature of ${file##*/}: $(grep -m1 -E '^Signature verification' <<<"$log")"

@@ -197,8 +197,8 @@ make_msi() {
   build_msi "$OUT/stage/$name" "$OUT/app/uk-lemma-product.wxi" "$MSI"
   if [[ -n $SIGN_PKCS12 ]]; then
     sign_file "$MSI" "$SIGN_PKCS12" "$SIGN_PASSWORD_FILE"
-    verify_signature "$OUT/stage/$name/uk-lemma.exe"
-    verify_signature "$MSI"
+    verify_signature "$OUT/stage/$name/uk-lemma.exe" "$SIGN_CA_FILE"
+    verify_signature "$MSI" "$SIGN_CA_FILE"
   fi
   say "staged $MSI ($(du -k "$MSI" | cut -f1) KiB)"
 }
