@@ -3,19 +3,14 @@
 # stages build/win64/uk-lemma-<version>-win64.zip and the installer
 # build/win64/uk-lemma-<version>-win64.msi, which it then tries as a user would.
 #
-#   packaging/windows/build.sh [all|libs|app|wine|test|zip|e2e|msi|install-test]
+#   packaging/windows/build.sh [--sign-pkcs12 FILE --sign-password-file FILE]
+#                              [all|libs|app|wine|test|zip|e2e|msi|install-test|repro]
 #
-# The Windows libraries (Qt's qtbase 6.8 with its host tools, ICU, libxml2,
-# zlib, curl with Schannel; for the tests GoogleTest, OpenSSL, cpp-httplib)
-# are built from Debian's own source packages (Debian 13's for what the
-# program ships, Debian 12's for the test-only ones), fetched through apt with
-# private source lists, into ${XDG_CACHE_HOME:-$HOME/.cache}/uk-lemma-win64.
-# Each library is keyed by what goes into it (source version, options,
-# patches, toolchain, the libraries it links against), so a second run skips
-# what is already there and takes minutes.
-# The library build steps (build_qtbase, build_icu, ...) are called by name
-# (shellcheck says so as SC2317 up to 0.10, as SC2329 from 0.11).
-# shellcheck disable=SC2317,SC2329
+# The Windows libraries are built from the sources sources.tsv names, each
+# fetched and checked against its SHA-256, by the recipes in
+# libraries/CMakeLists.txt (one ExternalProject each), into
+# ${XDG_CACHE_HOME:-$HOME/.cache}/uk-lemma-win64, which every checkout on the
+# machine shares under a lock. packaging/windows/README.md tells the whole of it.
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
 
@@ -23,17 +18,10 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
 CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/uk-lemma-win64
 PREFIX=$CACHE/prefix          # what the Windows libraries install
-SRC=$CACHE/src                # unpacked source packages
-BLD=$CACHE/build              # their build trees
-STAMPS=$CACHE/stamps
-APTDIR=$CACHE/apt             # private apt state: source list, indexes, cache
+QT_HOST=$CACHE/qthost         # Qt's host tools, used in place
 OUT=$ROOT/build/win64
 TRIPLE=x86_64-w64-mingw32
-JOBS=2
-# The library builds are long; other work on the machine comes first.
-NICE=(nice -n 5)
-MIRROR=http://deb.debian.org/debian
-SECURITY_MIRROR=http://deb.debian.org/debian-security
+JOBS=4
 
 export WIN64_PREFIX=$PREFIX
 export WINEPREFIX=$OUT/wine
@@ -45,7 +33,7 @@ TOOLCHAIN=$HERE/toolchain-mingw64.cmake
 PACKAGES=(
   # the cross build, and Wine to run what it makes
   g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine ninja-build cmake make
-  dpkg-dev patch debian-archive-keyring zip unzip python3 python3-fonttools
+  dpkg-dev curl zip unzip python3 python3-fonttools
   # Qt's host tools, built from the same source as Qt for Windows
   g++
   # the native fake dictionary and test certificates for the end-to-end run
@@ -54,497 +42,176 @@ PACKAGES=(
   # the window under Xvfb, its fonts, and the screenshot
   xvfb xauth xdotool xclip imagemagick fonts-noto-cjk fonts-dejavu-core
   # the program's icon (ImageMagick sizes it, icotool packs it), the installer
-  # (wixl; msibuild and msiinfo from msitools) and wrestool to list resources
-  icoutils wixl msitools
+  # (wixl; msibuild and msiinfo from msitools), wrestool to list resources,
+  # and Authenticode signatures
+  icoutils wixl msitools osslsigncode faketime
 )
 
 say() { printf '%s\n' "windows: $*" >&2; }
 die() { say "$*"; exit 1; }
 
-sudo_cmd=()
-if [[ $(id -u) -ne 0 ]]; then
-  command -v sudo >/dev/null 2>&1 && sudo_cmd=(sudo)
-fi
+# shellcheck source=../../tools/packages.sh
+. "$ROOT/tools/packages.sh"
 
-ensure_packages() {
-  local missing=() pkg
-  for pkg in "${PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' \
-      || missing+=("$pkg")
+# ---------------------------------------------------------------- options
+
+# --sign-pkcs12 FILE and --sign-password-file FILE (or the environment's
+# UK_LEMMA_SIGN_PKCS12 and UK_LEMMA_SIGN_PASSWORD_FILE): the code-signing
+# certificate a release is signed with; --sign-ca-file FILE (or
+# UK_LEMMA_SIGN_CA_FILE): the certificate authorities its signatures are
+# checked against, the system's by default; then the step, if any.
+SIGN_PKCS12=${UK_LEMMA_SIGN_PKCS12:-}
+SIGN_PASSWORD_FILE=${UK_LEMMA_SIGN_PASSWORD_FILE:-}
+SIGN_CA_FILE=${UK_LEMMA_SIGN_CA_FILE:-/etc/ssl/certs/ca-certificates.crt}
+STEP=
+parse_options() {
+  while (($#)); do
+    case $1 in
+      --sign-pkcs12) (($# > 1)) || die "--sign-pkcs12 needs a file"; SIGN_PKCS12=$2; shift 2 ;;
+      --sign-password-file)
+        (($# > 1)) || die "--sign-password-file needs a file"; SIGN_PASSWORD_FILE=$2; shift 2 ;;
+      --sign-ca-file) (($# > 1)) || die "--sign-ca-file needs a file"; SIGN_CA_FILE=$2; shift 2 ;;
+      -*) die "unknown option: $1" ;;
+      *) [[ -z $STEP ]] || die "one step at a time: $STEP, $1"; STEP=$1; shift ;;
+    esac
   done
-  ((${#missing[@]} == 0)) && return 0
-  if [[ $(id -u) -ne 0 && ${#sudo_cmd[@]} -eq 0 ]]; then
-    die "need root or sudo to install: ${missing[*]}"
+  if [[ -n $SIGN_PKCS12 || -n $SIGN_PASSWORD_FILE ]]; then
+    [[ -f $SIGN_PKCS12 ]] || die "signing: no certificate file ${SIGN_PKCS12:-(none given)}"
+    [[ -f $SIGN_PASSWORD_FILE ]] \
+      || die "signing: no password file ${SIGN_PASSWORD_FILE:-(none given)}"
+    [[ -f $SIGN_CA_FILE ]] || die "signing: no certificate authorities file $SIGN_CA_FILE"
+    SIGN_PKCS12=$(realpath "$SIGN_PKCS12")
+    SIGN_PASSWORD_FILE=$(realpath "$SIGN_PASSWORD_FILE")
+    SIGN_CA_FILE=$(realpath "$SIGN_CA_FILE")
   fi
-  say "installing: ${missing[*]}"
-  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# The time every made file carries: the commit's, or where there is no git
+# checkout, the newest source file's.
+source_date_epoch() {
+  if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
+    SOURCE_DATE_EPOCH=$(git -C "$ROOT" log -1 --format=%ct 2>/dev/null) \
+      || SOURCE_DATE_EPOCH=$(find "$ROOT" -path "$ROOT/build" -prune -o -type f -printf '%T@\n' \
+                               | sort -n | tail -1 | cut -d. -f1)
+  fi
+  export SOURCE_DATE_EPOCH
+}
+
+# ---------------------------------------------------------------- the cache's lock
+
+# Every checkout on the machine builds into one cache: one run at a time. The
+# lock is held (on file descriptor 9) until this script ends, however it ends.
+lock_cache() {
+  mkdir -p "$CACHE"
+  exec 9>"$CACHE/lock"
+  if ! flock -n 9; then
+    say "waiting for another build using $CACHE (its lock: $CACHE/lock)"
+    flock 9
+    say "the other build is done; going on"
+  fi
 }
 
 # ---------------------------------------------------------------- sources
 
-# apt with its own source lists, indexes and cache, one state per release: the
-# system's configuration and state stay as they were, and a package is taken
-# from the release asked for, not from whichever lists the newest version.
-# The libraries the program ships come from Debian 13 "trixie" (Qt 6.8 LTS);
-# the test-only ones (GoogleTest, OpenSSL, cpp-httplib) stay Debian 12's.
-APT_OPTS=()
-apt_private() {
-  local suite=$1 dir=$APTDIR/$1 keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-  mkdir -p "$dir/lists/partial" "$dir/cache/archives/partial"
-  if [[ $suite == *-binary ]]; then
-    # Binary packages of a release, for data packages (Qt's catalogues).
-    printf 'deb [arch=amd64 signed-by=%s] %s %s main\n' "$keyring" "$MIRROR" "${suite%-binary}" \
-      >"$dir/sources.list"
-  else
-    cat >"$dir/sources.list" <<EOF
-deb-src [signed-by=$keyring] $MIRROR $suite main
-deb-src [signed-by=$keyring] $MIRROR $suite-updates main
-deb-src [signed-by=$keyring] $SECURITY_MIRROR $suite-security main
-EOF
-  fi
-  APT_OPTS=(-o "Dir::Etc::SourceList=$dir/sources.list" -o Dir::Etc::SourceParts=-
-            -o "Dir::State::Lists=$dir/lists" -o "Dir::Cache=$dir/cache"
-            -o APT::Sandbox::User=root)
+# fetch FILE URL SHA256 WHAT: FILE (in the downloads folder) holds URL's
+# content and has that SHA-256, fetched unless it has already.
+DOWNLOADS=$CACHE/downloads
+fetch() {
+  local file=$DOWNLOADS/$1 url=$2 sha=$3 what=$4 got
+  [[ -f $file && $(sha256sum <"$file" | cut -d' ' -f1) == "$sha" ]] && return 0
+  mkdir -p "$DOWNLOADS"
+  curl -fsS --retry 2 -o "$file.part" "$url" 2>"$file.err" \
+    || die "$what: cannot fetch $url ($(tr -d '\n' <"$file.err"))"
+  got=$(sha256sum <"$file.part" | cut -d' ' -f1)
+  [[ $got == "$sha" ]] || die "$what: $url has SHA-256 $got, not the $sha sources.tsv names"
+  mv "$file.part" "$file"
+  rm -f "$file.err"
 }
 
-apt_updated=" "
-apt_update_once() {
-  apt_private "$1"
-  [[ $apt_updated == *" $1 "* ]] && return 0
-  say "reading the $1 source indexes"
-  apt-get -qq "${APT_OPTS[@]}" update
-  apt_updated+="$1 "
+# fetch_sources: every source of sources.tsv, fetched, checked and unpacked
+# into $CACHE/src/NAME-VERSION (a Debian source package with Debian's patches
+# applied; a binary package's files as they would be installed), before
+# anything is built: a source that cannot be had stops the build at once. An
+# installed host package must have the version named. Sets SOURCE_TREES, the
+# superbuild's -DSRC_NAME=TREE arguments.
+SOURCE_TREES=()
+fetch_sources() {
+  local name ver use url sha what tree dir f fsha installed
+  while IFS=$'\t' read -r name ver use url sha; do
+    [[ -z $name || $name == '#'* ]] && continue
+    what="$name $ver"
+    if [[ $use == host ]]; then
+      installed=$(installed_version "$name")
+      [[ $installed == "$ver" ]] \
+        || die "$what: installed is ${installed:-nothing}; sources.tsv names $ver"
+      continue
+    fi
+    tree=$CACHE/src/$name-${ver//:/_}
+    SOURCE_TREES+=("-DSRC_$name=$tree")
+    [[ -f $tree.sha256 && $(<"$tree.sha256") == "$sha" && -d $tree ]] && continue
+    fetch "${url##*/}" "$url" "$sha" "$what"
+    rm -rf "$tree" "$tree.sha256"
+    case $url in
+      *.dsc)
+        # The .dsc names its version and the SHA-256 of each of its files.
+        [[ $(sed -n 's/^Version: //p' "$DOWNLOADS/${url##*/}") == "$ver" ]] \
+          || die "$what: ${url##*/} is of another version"
+        dir=${url%/*}
+        local files=()
+        while read -r fsha _ f; do
+          fetch "$f" "$dir/$f" "$fsha" "$what"
+          files+=("$f")
+        done < <(sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ \([0-9a-f]\{64\} .*\)/\1/p' \
+                   "$DOWNLOADS/${url##*/}")
+        say "unpacking $what"
+        # Every file was checked above; the signature is the archive's.
+        # dpkg-source leaves a copy of the tarballs beside the tree.
+        mkdir -p "$CACHE/src"
+        dpkg-source -q -x --no-check "$DOWNLOADS/${url##*/}" "$tree" >/dev/null \
+          || die "$what: dpkg-source could not unpack it"
+        for f in "${files[@]}"; do rm -f "$CACHE/src/$f"; done
+        ;;
+      *.deb)
+        mkdir -p "$tree"
+        dpkg-deb -x "$DOWNLOADS/${url##*/}" "$tree" || die "$what: dpkg-deb could not unpack it"
+        ;;
+      *) die "$what: sources.tsv: a url ends in .dsc or .deb" ;;
+    esac
+    printf '%s\n' "$sha" >"$tree.sha256"
+  done <"$HERE/sources.tsv"
 }
 
-# fetch_source PACKAGE SUITE: the newest version of a source package in that
-# release, unpacked with Debian's patches applied; sets SRCDIR and SRCVER.
-fetch_source() {
-  local pkg=$1 suite=$2 ver
-  mkdir -p "$SRC/$pkg"
-  if [[ -f $SRC/$pkg/version && -d $SRC/$pkg/tree && -f $SRC/$pkg/suite
-        && $(<"$SRC/$pkg/suite") == "$suite" ]]; then
-    SRCVER=$(<"$SRC/$pkg/version")
-    SRCDIR=$SRC/$pkg/tree
-    return 0
-  fi
-  apt_update_once "$suite"
-  # Newest first; a mirror may list a version whose files it does not have yet.
-  local versions
-  versions=$(apt-cache "${APT_OPTS[@]}" showsrc "$pkg" | awk '/^Version:/ {print $2}' \
-             | sort -V -r -u)
-  [[ -n $versions ]] || die "no source package $pkg in $suite"
-  for ver in $versions; do
-    say "fetching $pkg $ver ($suite)"
-    rm -rf "${SRC:?}/$pkg"
-    mkdir -p "$SRC/$pkg"
-    (cd "$SRC/$pkg" && apt-get -qq "${APT_OPTS[@]}" source --download-only "$pkg=$ver" \
-       && dpkg-source -q -x --no-check ./*.dsc tree >/dev/null \
-       && rm -f ./*.tar.* ./*.dsc) && break
-    say "$pkg $ver could not be fetched; trying an older version"
-    ver=
+# ---------------------------------------------------------------- the libraries
+
+# The recipes, the toolchain file and the Wine wrapper it names are copied
+# into the cache, and the libraries are built from there: the cache's build
+# is bound to one folder, which every checkout shares. A file is copied only
+# when its content changed.
+RECIPES=$CACHE/recipes
+SUPERBUILD=$CACHE/superbuild
+copy_recipes() {
+  local f
+  mkdir -p "$RECIPES"
+  for f in libraries/CMakeLists.txt libraries/icu_data.cmake toolchain-mingw64.cmake wine-run.sh; do
+    cmp -s "$HERE/$f" "$RECIPES/${f##*/}" || cp "$HERE/$f" "$RECIPES/${f##*/}"
   done
-  [[ -n $ver ]] || die "no version of $pkg could be fetched from $suite"
-  printf '%s\n' "$ver" >"$SRC/$pkg/version"
-  printf '%s\n' "$suite" >"$SRC/$pkg/suite"
-  SRCVER=$ver
-  SRCDIR=$SRC/$pkg/tree
-}
-
-# ---------------------------------------------------------------- keyed builds
-
-# built NAME KEY: true when NAME was built with exactly this KEY.
-built() { [[ -f $STAMPS/$1 && $(<"$STAMPS/$1") == "$2" ]]; }
-mark_built() { mkdir -p "$STAMPS"; printf '%s\n' "$2" >"$STAMPS/$1"; }
-
-# What a library is made with, word for word: its source version, its
-# options (opts_NAME), its patches, the compilers and toolchain file it is
-# built with, and the keys of the libraries it links against (read from their
-# stamps, so rebuilding zlib rebuilds curl). The build functions' own text is
-# not part of it: rewording a comment there rebuilds nothing.
-# Comments and blank lines of the toolchain file count for nothing either.
-toolchain_id() {
-  printf 'cmake %s\n' "${CROSS_CMAKE[*]}"
-  "$TRIPLE-gcc-posix" --version | head -1
-  "$TRIPLE-g++-posix" --version | head -1
-  printf 'mingw-w64 headers %s\n' "$(dpkg-query -W -f='${Version}' mingw-w64-x86-64-dev)"
-  sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$TOOLCHAIN"
-}
-host_toolchain_id() { g++ --version | head -1; cmake --version | head -1; }
-# A patch counts from its first hunk: its description is words.
-patches_of() {
-  local p
-  for p in "$HERE"/patches/"$1"-*.patch; do
-    [[ -e $p ]] && printf 'patch %s\n' "${p##*/}" && sed -n '/^--- /,$p' "$p"
-  done
-  return 0
-}
-# lib_key NAME VERSION TOOLCHAIN DEPENDENCY...
-lib_key() {
-  local name=$1 ver=$2 chain=$3 dep
-  shift 3
-  {
-    printf 'source %s\n' "$ver"
-    if declare -F "opts_$name" >/dev/null; then "opts_$name"; fi
-    patches_of "$name"
-    "$chain"
-    for dep in "$@"; do
-      [[ -f $STAMPS/$dep ]] || die "$name needs $dep, which is not built"
-      printf 'with %s %s\n' "$dep" "$(<"$STAMPS/$dep")"
-    done
-  } | sha256sum | cut -d' ' -f1
-}
-
-apply_patches() {
-  local dir=$1 prefix=$2 p
-  for p in "$HERE"/patches/"$prefix"-*.patch; do
-    [[ -e $p ]] || continue
-    # A tree kept from an earlier run may have it already.
-    patch -d "$dir" -p1 -s -R --dry-run <"$p" >/dev/null 2>&1 && continue
-    say "patching with ${p##*/}"
-    patch -d "$dir" -p1 -s <"$p"
-  done
-}
-
-# What every CMake-built library is configured with, besides its own options.
-CROSS_CMAKE=(-G Ninja -DCMAKE_BUILD_TYPE=Release)
-cmake_cross() {
-  "${NICE[@]}" cmake "${CROSS_CMAKE[@]}" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
-    -DWIN64_PREFIX="$PREFIX" -DCMAKE_INSTALL_PREFIX="$PREFIX" "$@"
-}
-
-# Qt's host tools (moc, rcc, uic, syncqt, qmake, tracegen, ...) of exactly the
-# version cross-built: Debian 12 packages 6.4 only. A native build of the same
-# source, tools only: everything but QtCore is off, and only the host_tools
-# target is built. Its build folder is its own install prefix (a "non-prefix"
-# build, which Qt uses in place), so nothing is installed; the cross build
-# finds the tools' CMake packages under lib/cmake. The cross build needs every
-# tool its own configuration adds, so none is switched off here but the
-# Android deployment tool, which is never built when cross-compiling.
-QT_HOST=$CACHE/qthost
-opts_qthost() {
-  printf '%s\n' -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF -DQT_UNITY_BUILD=ON \
-    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
-    -DFEATURE_gui=OFF -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_dbus=OFF \
-    -DFEATURE_testlib=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_icu=OFF \
-    -DFEATURE_glib=OFF -DFEATURE_zstd=OFF -DFEATURE_androiddeployqt=OFF \
-    -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_doubleconversion=OFF
-}
-build_qthost() {
-  local src=$1 opts=()
-  mapfile -t opts < <(opts_qthost)
-  rm -rf "$QT_HOST"
-  "${NICE[@]}" cmake -G Ninja -S "$src" -B "$QT_HOST" -DCMAKE_INSTALL_PREFIX="$QT_HOST" \
-    "${opts[@]}" >"$BLD/qthost.log" 2>&1 \
-    || { tail -40 "$BLD/qthost.log"; die "Qt host tools: configure failed (log: $BLD/qthost.log)"; }
-  "${NICE[@]}" cmake --build "$QT_HOST" --target host_tools -j "$JOBS" >>"$BLD/qthost.log" 2>&1 \
-    || { tail -40 "$BLD/qthost.log"; die "Qt host tools: build failed (log: $BLD/qthost.log)"; }
-}
-
-# Only what a Widgets program and Qt Test need. Debian's +dfsg tarball lacks
-# the wintab headers, hence no tablet events; opengl=no rather than OFF, which
-# would leave dynamic GL half on; direct2d stays on, qwindows needs its
-# DirectWrite font database, but the Direct2D platform plugin (a second
-# qwindows) is not built. zlib is Qt's own copy, not a host DLL. A unity
-# build (Qt's own option: 32 sources a compiler run) takes a fraction of the
-# time on two cores; optimised for size (Qt's optimize_size, -Os), as nothing
-# in this program waits on Qt's speed. Off as well,
-# for size: what the program never draws or reads (PDF, Markdown, ODF, GIF,
-# animations, the .ico plugin, session management). FreeType stays: the
-# offscreen platform the window tests use draws with it. No stack clash
-# protection: MinGW's GCC 12 stops with an internal error (in
-# i386_pe_seh_unwind_emit) on functions with large frames, such as PCRE2's
-# pcre2_dfa_match, and Windows probes every new stack page itself anyway.
-# No stack protector either: Qt passes -fstack-protector-strong to the
-# compiler only, and mingw-w64 10's runtime lacks __stack_chk_fail and
-# __stack_chk_guard (GCC's libssp would have to be linked in by hand), so
-# Qt6Core.dll does not link.
-opts_qtbase() {
-  printf '%s\n' -DBUILD_SHARED_LIBS=ON -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
-    -DQT_BUILD_BENCHMARKS=OFF -DQT_GENERATE_SBOM=OFF -DQT_UNITY_BUILD=ON \
-    -DFEATURE_optimize_size=ON \
-    -DFEATURE_pdf=OFF -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF \
-    -DFEATURE_textodfwriter=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF -DFEATURE_movie=OFF \
-    -DFEATURE_sessionmanager=OFF -DFEATURE_stack_clash_protection=OFF \
-    -DFEATURE_stack_protector=OFF \
-    -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_vulkan=OFF \
-    -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF \
-    -DFEATURE_icu=OFF -DFEATURE_glib=OFF -DFEATURE_zstd=OFF -DFEATURE_jpeg=OFF \
-    -DFEATURE_tabletevent=OFF -DINPUT_opengl=no -DFEATURE_direct2d1_1=OFF \
-    -DFEATURE_system_zlib=OFF \
-    -DFEATURE_system_png=OFF -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF \
-    -DFEATURE_system_pcre2=OFF -DFEATURE_sql_sqlite=OFF
-}
-build_qtbase() {
-  local src=$1 b=$BLD/qtbase opts=()
-  mapfile -t opts < <(opts_qtbase)
-  cmake_cross -S "$src" -B "$b" -DQT_HOST_PATH="$QT_HOST" \
-    -DQT_HOST_PATH_CMAKE_DIR="$QT_HOST/lib/cmake" \
-    -DCMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES="$UIA_INCLUDE" "${opts[@]}" >"$b.log" 2>&1 \
-    || { tail -40 "$b.log"; die "qtbase: configure failed (log: $b.log)"; }
-  # Windows' own parts first (the platform plugin, the style, the Win32 and
-  # Direct3D code): where MinGW's headers fall short, the build stops in
-  # minutes rather than after most of an hour.
-  local first=()
-  mapfile -t first < <(ninja -C "$b" -t targets all \
-    | sed -n 's/^\([^:]*\(_win\|windows\|d3d\|dwrite\|dxgi\)[^:]*\.obj\): CXX_COMPILER.*/\1/p')
-  if ((${#first[@]})); then
-    "${NICE[@]}" ninja -C "$b" -j "$JOBS" "${first[@]}" >>"$b.log" 2>&1 \
-      || { tail -40 "$b.log"; die "qtbase: build failed (log: $b.log)"; }
-  fi
-  "${NICE[@]}" cmake --build "$b" -j "$JOBS" >>"$b.log" 2>&1 \
-    || { tail -40 "$b.log"; die "qtbase: build failed (log: $b.log)"; }
-  cmake --install "$b" >>"$b.log" 2>&1 || die "qtbase: install failed (log: $b.log)"
-}
-
-# Qt's UI Automation code (how Narrator and other screen readers read every
-# window) is written for mingw-w64 11 and later. Debian 12's mingw-w64 10
-# declares only four of the provider interfaces it implements, and names a
-# parameter of UiaRaiseAutomationPropertyChangedEvent `new`, which C++ cannot
-# compile. Qt for Windows is therefore compiled with the four UI Automation
-# headers of Debian 13's mingw-w64, found before the system's. They hold COM
-# interface declarations, whose layout is Windows' own, and the UI Automation
-# functions, which Qt's MinGW build looks up in UIAutomationCore.dll at run
-# time: nothing in them depends on the rest of the newer runtime. They come
-# from the binary package (headers are data, the same on every host); the
-# mirror here lacks the source package of Debian 13's mingw-w64.
-UIA_INCLUDE=$CACHE/mingw-uia/include
-UIA_HEADERS=(uiautomation.h uiautomationclient.h uiautomationcore.h uiautomationcoreapi.h)
-build_uia_headers() {
-  local dir=$CACHE/mingw-uia h
-  unpack_binary_package mingw-w64-common "$1" "$dir"
-  mkdir -p "$UIA_INCLUDE"
-  for h in "${UIA_HEADERS[@]}"; do
-    install -m 644 "$dir/x/usr/share/mingw-w64/include/$h" "$UIA_INCLUDE/"
-  done
-  rm -rf "$dir/x"
-}
-
-# data_step NAME PACKAGE BUILD-FUNCTION: a step made of the data of one of
-# trixie's binary packages, keyed by the package's newest version there, which
-# BUILD-FUNCTION is given (and unpack_binary_package the apt state for).
-data_step() {
-  local name=$1 pkg=$2 ver key
-  apt_update_once trixie-binary
-  ver=$(apt-cache "${APT_OPTS[@]}" show "$pkg" 2>/dev/null \
-          | awk '/^Version:/ {print $2}' | sort -V -r | head -1)
-  [[ -n $ver ]] || die "$name: no $pkg in trixie"
-  key=$(printf '%s %s\n' "$name" "$ver" | sha256sum | cut -d' ' -f1)
-  if built "$name" "$key"; then
-    say "$name $ver: built already"
-  else
-    say "fetching $name $ver"
-    "$3" "$ver"
-    mark_built "$name" "$key"
-  fi
-}
-
-# The ICU data the program reads: every converter (*.cnv) and the alias table,
-# so any charset name a page declares opens as it does on Linux. Lower-casing
-# with the root locale and the UTF-8 and Latin-1 converters are compiled into
-# ICU's common library and need no data; nothing of locales, collation or
-# break iteration is used. Item names as icupkg lists them; shell patterns.
-ICU_DATA_KEEP=('*.cnv' 'cnvalias.icu')
-opts_icu() {
-  printf '%s\n' --disable-tools --disable-tests --disable-samples --disable-extras \
-    --with-data-packaging=library "keep ${ICU_DATA_KEEP[*]}"
-}
-build_icu() {
-  local src=$1/source nat=$BLD/icu-native cross=$BLD/icu-cross opts=() item pat keep
-  mapfile -t opts < <(opts_icu | grep '^--')
-  rm -rf "$nat" "$cross"
-  mkdir -p "$nat" "$cross"
-  # A cross build of ICU needs the tools and data of a native build of the same
-  # source.
-  (cd "$nat" && "${NICE[@]}" "$src/configure" --disable-tests --disable-samples \
-     --disable-extras >"$nat.log" 2>&1 && "${NICE[@]}" make -j "$JOBS" >>"$nat.log" 2>&1) \
-    || { tail -40 "$nat.log"; die "icu (native): build failed (log: $nat.log)"; }
-  # The data, cut down with the native icupkg to the items kept.
-  local dat=("$src"/data/in/icudt*l.dat) icupkg=("env" "LD_LIBRARY_PATH=$nat/lib" "$nat/bin/icupkg")
-  "${icupkg[@]}" -l "${dat[0]}" >"$cross.items" || die "icu: cannot list ${dat[0]}"
-  : >"$cross.remove.txt"
-  while read -r item; do
-    keep=0
-    for pat in "${ICU_DATA_KEEP[@]}"; do
-      # shellcheck disable=SC2254  # the patterns are meant to match
-      case $item in $pat) keep=1 ;; esac
-    done
-    ((keep)) || printf '%s\n' "$item" >>"$cross.remove.txt"
-  done <"$cross.items"
-  "${icupkg[@]}" -r "$cross.remove.txt" "${dat[0]}" "$cross.dat" >>"$nat.log" 2>&1 \
-    || die "icu: icupkg could not cut the data down (log: $nat.log)"
-  # TRIPLE is a fixed word without spaces.
-  # shellcheck disable=SC2086
-  (cd "$cross" && "${NICE[@]}" "$src/configure" --host=$TRIPLE --prefix="$PREFIX" \
-     --with-cross-build="$nat" "${opts[@]}" \
-     CC=$TRIPLE-gcc-posix CXX=$TRIPLE-g++-posix >"$cross.log" 2>&1 \
-     && "${NICE[@]}" make -j "$JOBS" ICUDATA_SOURCE_ARCHIVE="$cross.dat" >>"$cross.log" 2>&1 \
-     && make install ICUDATA_SOURCE_ARCHIVE="$cross.dat" >>"$cross.log" 2>&1) \
-    || { tail -40 "$cross.log"; die "icu: build failed (log: $cross.log)"; }
-}
-
-# CMake rather than its configure: Debian's patches touch Makefile.am, so the
-# autotools build would want automake. Only the HTML/XML parser and its tree:
-# no iconv (pages are converted to UTF-8 with ICU before parsing), no zlib or
-# lzma, no network code, no Python, no programs, and none of the XML tools
-# the program never calls (XPath, XPointer, XInclude, schemas, catalogs,
-# canonical XML, the reader and writer interfaces, patterns, regular
-# expressions, the deprecated APIs).
-opts_libxml2() {
-  printf '%s\n' -DBUILD_SHARED_LIBS=ON -DLIBXML2_WITH_ICONV=OFF \
-    -DLIBXML2_WITH_ICU=OFF -DLIBXML2_WITH_ZLIB=OFF -DLIBXML2_WITH_LZMA=OFF \
-    -DLIBXML2_WITH_FTP=OFF -DLIBXML2_WITH_HTTP=OFF -DLIBXML2_WITH_PYTHON=OFF \
-    -DLIBXML2_WITH_PROGRAMS=OFF -DLIBXML2_WITH_TESTS=OFF -DLIBXML2_WITH_MODULES=OFF \
-    -DLIBXML2_WITH_DEBUG=OFF -DLIBXML2_WITH_XPATH=OFF -DLIBXML2_WITH_XPTR=OFF \
-    -DLIBXML2_WITH_XINCLUDE=OFF -DLIBXML2_WITH_SCHEMAS=OFF -DLIBXML2_WITH_SCHEMATRON=OFF \
-    -DLIBXML2_WITH_CATALOG=OFF -DLIBXML2_WITH_C14N=OFF -DLIBXML2_WITH_READER=OFF \
-    -DLIBXML2_WITH_WRITER=OFF -DLIBXML2_WITH_PATTERN=OFF -DLIBXML2_WITH_REGEXPS=OFF \
-    -DLIBXML2_WITH_LEGACY=OFF -DLIBXML2_WITH_DOCB=OFF
-}
-build_libxml2() { cmake_lib libxml2 "$1"; }
-
-# zlib, for curl to decode a compressed answer as it does on Linux. Static,
-# inside libcurl.dll: Debian's +dfsg source lacks the resource file its DLL
-# is built with.
-build_zlib() {
-  local src=$1 b=$BLD/zlib
-  cmake_cross -S "$src" -B "$b" >"$b.log" 2>&1 \
-    || { tail -40 "$b.log"; die "zlib: configure failed (log: $b.log)"; }
-  "${NICE[@]}" cmake --build "$b" --target zlibstatic -j "$JOBS" >>"$b.log" 2>&1 \
-    || { tail -40 "$b.log"; die "zlib: build failed (log: $b.log)"; }
-  mkdir -p "$PREFIX/lib" "$PREFIX/include"
-  install -m 644 "$b/libzlibstatic.a" "$PREFIX/lib/libz.a"
-  install -m 644 "$src/zlib.h" "$b/zconf.h" "$PREFIX/include/"
-}
-
-# HTTPS through Windows' own TLS (Schannel) and certificate store, and gzip
-# transfer decoding with this zlib; nothing else: no protocol but HTTP(S)
-# (curl's own HTTP_ONLY, a fifth of the DLL).
-opts_curl() {
-  printf '%s\n' -DBUILD_SHARED_LIBS=ON -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DHTTP_ONLY=ON \
-    -DENABLE_CURL_MANUAL=OFF -DBUILD_LIBCURL_DOCS=OFF -DBUILD_MISC_DOCS=OFF \
-    -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF \
-    -DCURL_ZLIB=ON -DZLIB_INCLUDE_DIR="$PREFIX/include" \
-    -DZLIB_LIBRARY="$PREFIX/lib/libz.a" -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DCURL_USE_LIBSSH2=OFF \
-    -DCURL_USE_LIBPSL=OFF -DUSE_NGHTTP2=OFF -DUSE_LIBIDN2=OFF -DCURL_DISABLE_LDAP=ON \
-    -DENABLE_UNICODE=ON
-}
-build_curl() { cmake_lib curl "$1"; }
-
-# Static: the test binaries carry it, the zip never does.
-opts_googletest() { printf '%s\n' -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON; }
-build_googletest() { cmake_lib googletest "$1"; }
-
-# cmake_lib NAME SOURCE: configure with opts_NAME, build, install.
-cmake_lib() {
-  local name=$1 src=$2 b=$BLD/$1 opts=()
-  mapfile -t opts < <("opts_$name")
-  cmake_cross -S "$src" -B "$b" "${opts[@]}" >"$b.log" 2>&1 \
-    || { tail -40 "$b.log"; die "$name: configure failed (log: $b.log)"; }
-  "${NICE[@]}" cmake --build "$b" -j "$JOBS" >>"$b.log" 2>&1 \
-    || { tail -40 "$b.log"; die "$name: build failed (log: $b.log)"; }
-  cmake --install "$b" >>"$b.log" 2>&1 || die "$name: install failed (log: $b.log)"
-}
-
-# OpenSSL and cpp-httplib are for the tests alone: the loopback HTTPS server
-# the lookup tests talk to. The program itself speaks TLS through Schannel.
-# Only the libraries: no openssl.exe, engines or loadable providers.
-opts_openssl() {
-  printf '%s\n' mingw64 shared no-asm no-tests no-engine no-module no-legacy
-}
-build_openssl() {
-  local src=$1 b=$BLD/openssl opts=()
-  mapfile -t opts < <(opts_openssl)
-  rm -rf "$b"
-  mkdir -p "$b"
-  (cd "$b" && "${NICE[@]}" perl "$src/Configure" "${opts[@]}" --cross-compile-prefix="$TRIPLE-" \
-     --prefix="$PREFIX" --libdir=lib >"$b.log" 2>&1 \
-     && "${NICE[@]}" make -j "$JOBS" build_libs >>"$b.log" 2>&1 \
-     && make install_dev install_runtime_libs >>"$b.log" 2>&1) \
-    || { tail -40 "$b.log"; die "openssl: build failed (log: $b.log)"; }
-}
-
-# The whole single header, as the project ships it: Debian's package splits it
-# into a header and a Linux library.
-opts_httplib() { printf '%s\n' 'httplib.h as it is'; }
-build_httplib() {
-  mkdir -p "$PREFIX/include"
-  install -m 644 "$1/httplib.h" "$PREFIX/include/httplib.h"
-}
-
-# Qt's Japanese catalogue of the same Qt version. The source package
-# (qt6-translations) is not on the mirror here, so the compiled catalogue
-# comes from trixie's binary package qt6-translations-l10n, fetched with the
-# private apt and unpacked without installing it: it is data, the same on
-# every platform.
-build_translations() {
-  local dir=$CACHE/translations-deb
-  unpack_binary_package qt6-translations-l10n "$1" "$dir"
-  mkdir -p "$PREFIX/translations"
-  install -m 644 "$dir/x/usr/share/qt6/translations/qtbase_ja.qm" "$PREFIX/translations/"
-}
-
-# unpack_binary_package PACKAGE VERSION DIR: trixie's binary package, fetched
-# with the private apt (as data_step left it) and unpacked without installing
-# it into DIR/x (DIR made afresh).
-unpack_binary_package() {
-  local pkg=$1 ver=$2 dir=$3 deb
-  rm -rf "$dir"
-  mkdir -p "$dir/x"
-  (cd "$dir" && apt-get -qq "${APT_OPTS[@]}" download "$pkg=$ver") \
-    || die "could not fetch $pkg $ver"
-  deb=("$dir"/*.deb)
-  dpkg-deb -x "${deb[0]}" "$dir/x"
-  rm -f "${deb[@]}"
-}
-
-# lib NAME SOURCE-PACKAGE SUITE TOOLCHAIN [DEPENDENCY...]: fetch, then build
-# unless built with the same key.
-lib() {
-  local name=$1 pkg=$2 suite=$3 chain=$4 key
-  shift 4
-  fetch_source "$pkg" "$suite"
-  key=$(lib_key "$name" "$SRCVER" "$chain" "$@")
-  if built "$name" "$key"; then
-    say "$name $SRCVER: built already"
-    return 0
-  fi
-  apply_patches "$SRCDIR" "$name"
-  say "building $name $SRCVER (log: $BLD/$name*.log)"
-  local t0=$SECONDS
-  # A tree left by an earlier key, or by a checkout elsewhere, would keep its
-  # old settings and toolchain path.
-  rm -rf "${BLD:?}/$name"
-  mkdir -p "$BLD" "$PREFIX"
-  "build_$name" "$SRCDIR"
-  mark_built "$name" "$key"
-  say "$name: done in $((SECONDS - t0)) s"
 }
 
 build_libs() {
-  local pkg
-  # Every source first, so a missing one is known before an hour of building.
-  for pkg in qt6-base icu libxml2 zlib curl; do
-    fetch_source "$pkg" trixie
-  done
-  for pkg in googletest openssl cpp-httplib; do
-    fetch_source "$pkg" bookworm
-  done
-  # The quick ones first: the core and its tests can be built and tried under
-  # Wine while Qt builds.
-  lib icu icu trixie toolchain_id
-  lib libxml2 libxml2 trixie toolchain_id
-  lib zlib zlib trixie toolchain_id
-  lib curl curl trixie toolchain_id zlib
-  lib googletest googletest bookworm toolchain_id
-  lib openssl openssl bookworm toolchain_id
-  lib httplib cpp-httplib bookworm toolchain_id
-  lib qthost qt6-base trixie host_toolchain_id
-  data_step uiaheaders mingw-w64-common build_uia_headers
-  lib qtbase qt6-base trixie toolchain_id qthost uiaheaders
-  # trixie's catalogue is of the same Qt version as its qtbase.
-  data_step translations qt6-translations-l10n build_translations
+  local t0=$SECONDS
+  fetch_sources
+  copy_recipes
+  say "the libraries: configuring $SUPERBUILD"
+  cmake -S "$RECIPES" -B "$SUPERBUILD" -G Ninja -DCACHE_DIR="$CACHE" "${SOURCE_TREES[@]}" \
+    >"$CACHE/superbuild.log" 2>&1 \
+    || { tail -30 "$CACHE/superbuild.log"; die "the libraries: configure failed"; }
+  say "the libraries: building what changed (logs: $SUPERBUILD/*-prefix/src/*-stamp/*.log)"
+  # Two libraries at once at most, each with its own jobs.
+  ninja -C "$SUPERBUILD" -j 2 >>"$CACHE/superbuild.log" 2>&1 \
+    || { grep -v '^\[' "$CACHE/superbuild.log" | tail -60 >&2
+         die "the libraries: build failed (log: $CACHE/superbuild.log)"; }
+  grep -o 'Performing build step for .[a-z0-9-]*.' "$CACHE/superbuild.log" | sed 's/^/windows: /' >&2 || true
+  say "the libraries: done in $((SECONDS - t0)) s"
 }
 
 # ---------------------------------------------------------------- Wine
@@ -752,6 +419,66 @@ stage_program() {
   subsystem=$($TRIPLE-objdump -p "$dir/uk-lemma.exe" | sed -n 's/^Subsystem[[:space:]]*//p')
   [[ $subsystem == *"(Windows GUI)" ]] \
     || die "$dir/uk-lemma.exe is a ${subsystem:-?} program, not a Windows GUI one"
+  [[ -z $SIGN_PKCS12 ]] || sign_file "$dir/uk-lemma.exe" "$SIGN_PKCS12" "$SIGN_PASSWORD_FILE"
+  fix_times "$dir"
+}
+
+# fix_times DIR: every file and folder in DIR with the same time, mode and
+# the commit's time, which the zip and the installer's cabinet record.
+fix_times() {
+  find "$1" -type d -exec chmod 755 {} + -o -type f -exec chmod 644 {} +
+  find "$1" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+}
+
+# ---------------------------------------------------------------- signatures
+
+# sign_file FILE PKCS12 PASSWORD-FILE: FILE (an .exe or .msi) signed in place
+# with Authenticode, SHA-256, then checked. The password is read from its
+# file by osslsigncode alone; without a time-stamp server (there is no
+# network here), the signature is valid while the certificate is.
+sign_file() {
+  local file=$1 p12=$2 pass=$3
+  rm -f "$file.signed"
+  osslsigncode sign -pkcs12 "$p12" -readpass "$pass" -h sha256 -n "uk-lemma" \
+    -in "$file" -out "$file.signed" >"$file.sign.log" 2>&1 \
+    || { cat "$file.sign.log" >&2; die "signing ${file##*/} failed"; }
+  mv "$file.signed" "$file"
+  rm -f "$file.sign.log"
+  say "signed ${file##*/}"
+}
+
+# verify_signature FILE CA-FILE: osslsigncode's check of FILE's signature
+# against the certificate authorities in CA-FILE.
+verify_signature() {
+  local file=$1 ca=$2 log
+  log=$(osslsigncode verify -in "$file" -CAfile "$ca" 2>&1) \
+    || { printf '%s\n' "$log" >&2; die "the signature of ${file##*/} does not verify"; }
+  say "signature of ${file##*/}: $(grep -m1 -E '^Signature verification' <<<"$log")"
+}
+
+# make_test_certificate DIR: a throwaway code-signing certificate, in
+# DIR/sign.p12 with its password in DIR/password and the certificate alone
+# (the CA osslsigncode checks against) in DIR/cert.pem.
+make_test_certificate() {
+  local dir=$1
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  openssl rand -hex 16 >"$dir/password"
+  openssl req -x509 -newkey rsa:3072 -nodes -days 2 -subj "/CN=uk-lemma test signing" \
+    -addext "extendedKeyUsage=codeSigning" -addext "keyUsage=critical,digitalSignature" \
+    -keyout "$dir/key.pem" -out "$dir/cert.pem" >/dev/null 2>&1 \
+    || die "could not make a test certificate"
+  openssl pkcs12 -export -inkey "$dir/key.pem" -in "$dir/cert.pem" -out "$dir/sign.p12" \
+    -passout "file:$dir/password" || die "could not pack the test certificate"
+  rm -f "$dir/key.pem"
+}
+
+# write_zip DIR NAME ZIP: DIR/NAME as ZIP, its entries in byte order of
+# their names, with the times and modes fix_times gave them (in UTC: a zip's
+# times are local) and no extra fields.
+write_zip() {
+  rm -f "$3"
+  (cd "$1" && find "$2" | LC_ALL=C sort | TZ=UTC zip -q -9 -X -D -@ "$3")
 }
 
 ZIP=
@@ -760,10 +487,73 @@ make_zip() {
   name=uk-lemma-$(project_version)-win64
   stage_program "$OUT/app/uk-lemma.exe" "$OUT/stage/$name"
   ZIP=$OUT/$name.zip
-  rm -f "$ZIP"
-  (cd "$OUT/stage" && zip -q -r -9 -X "$ZIP" "$name")
+  write_zip "$OUT/stage" "$name" "$ZIP"
   say "staged $ZIP ($(du -k "$ZIP" | cut -f1) KiB)"
   unzip -l "$ZIP" >&2
+}
+
+# ---------------------------------------------------------------- the same bytes again
+
+# same_bytes WHAT A B: says whether A and B are the same, byte for byte; fails
+# when they are not.
+same_bytes() {
+  if cmp -s "$2" "$3"; then
+    say "same bytes: $1 ($(sha256sum <"$2" | cut -c1-16))"
+  else
+    say "NOT the same bytes: $1: $2 and $3"
+    return 1
+  fi
+}
+
+# check_reproducible: a second build of what a release is made of, in other
+# folders, compared byte for byte with the first: one library (libxml2,
+# through the same recipe in a cache of its own), the program (in a build
+# folder of its own), the zip and the installer.
+check_reproducible() {
+  local dir=$OUT/repro name rc=0 exe
+  name=uk-lemma-$(project_version)-win64
+  [[ -f $OUT/$name.msi ]] || die "no $OUT/$name.msi: run the msi step first"
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  say "reproducibility: libxml2 again, in $dir/cache"
+  { cmake -S "$RECIPES" -B "$dir/libraries" -G Ninja -DCACHE_DIR="$dir/cache" \
+      "${SOURCE_TREES[@]}" >"$dir/libraries.log" 2>&1 \
+      && ninja -C "$dir/libraries" libxml2 >>"$dir/libraries.log" 2>&1; } \
+    || { tail -30 "$dir/libraries.log"; die "reproducibility: the second libxml2 build failed"; }
+  same_bytes libxml2.dll "$PREFIX/bin/libxml2.dll" "$dir/cache/prefix/bin/libxml2.dll" || rc=1
+  say "reproducibility: the program again, in $dir/build"
+  configure_program "$dir/build" -DUK_LEMMA_BUILD_APP=ON
+  cmake --build "$dir/build" --target uk-lemma -j "$JOBS" >"$dir/build.log" 2>&1 \
+    || { tail -30 "$dir/build.log"; die "reproducibility: the second program build failed"; }
+  for exe in "$OUT/app/uk-lemma.exe" "$dir/build/app/uk-lemma.exe"; do
+    "$TRIPLE-strip" --strip-all -o "$exe.stripped" "$exe"
+  done
+  same_bytes uk-lemma.exe "$OUT/app/uk-lemma.exe.stripped" "$dir/build/app/uk-lemma.exe.stripped" \
+    || rc=1
+  # A signed release differs from the unsigned rebuild by its signatures:
+  # then two unsigned ones are compared.
+  local stage=$OUT/stage/$name zip=$OUT/$name.zip msi=$OUT/$name.msi
+  if [[ -n $SIGN_PKCS12 ]]; then
+    stage_unsigned "$dir/stage-1/$name"
+    zip=$dir/first.zip msi=$dir/first.msi
+    write_zip "$dir/stage-1" "$name" "$zip"
+    build_msi "$dir/stage-1/$name" "$OUT/app/uk-lemma-product.wxi" "$msi"
+    stage=$dir/stage-1/$name
+  fi
+  stage_unsigned "$dir/stage/$name"
+  write_zip "$dir/stage" "$name" "$dir/$name.zip"
+  same_bytes "${zip##*/}" "$zip" "$dir/$name.zip" || rc=1
+  build_msi "$stage" "$OUT/app/uk-lemma-product.wxi" "$dir/$name.msi"
+  same_bytes "${msi##*/}" "$msi" "$dir/$name.msi" || rc=1
+  return $rc
+}
+
+# stage_unsigned DIR: the program staged in DIR as the zip's, unsigned.
+stage_unsigned() {
+  local sign=$SIGN_PKCS12
+  SIGN_PKCS12=
+  stage_program "$OUT/app/uk-lemma.exe" "$1"
+  SIGN_PKCS12=$sign
 }
 
 # shellcheck source=e2e.sh
@@ -776,8 +566,12 @@ make_zip() {
 # ---------------------------------------------------------------- main
 
 main() {
-  local step=${1:-all} t_start=$SECONDS status=0
-  ensure_packages
+  local step t_start=$SECONDS status=0
+  parse_options "$@"
+  step=${STEP:-all}
+  ensure_packages "the Windows build" "${PACKAGES[@]}"
+  lock_cache
+  source_date_epoch
   case $step in
     libs) build_libs ;;
     app) build_libs; build_program ;;
@@ -787,6 +581,7 @@ main() {
     e2e) run_e2e ;;
     msi) make_msi ;;
     install-test) run_msi_test ;;
+    repro) fetch_sources; copy_recipes; check_reproducible ;;
     all)
       build_libs
       build_program
@@ -795,6 +590,7 @@ main() {
       run_e2e || status=1
       make_msi
       run_msi_test || status=1
+      check_reproducible || status=1
       stop_wineserver
       say "finished in $((SECONDS - t_start)) s"
       exit $status

@@ -70,7 +70,7 @@ msi_files_fragment() {
 
 # msi_query MSI SQL: one statement on the database, in msibuild's UTF-8.
 msi_query() {
-  msibuild "$1" -q "$2" || die "installer: msibuild failed on: $2"
+  msi_tool msibuild "$1" -q "$2" || die "installer: msibuild failed on: $2"
 }
 
 # msi_table_value MSI TABLE KEY COLUMN: one field, as msiinfo exports it.
@@ -80,7 +80,37 @@ msi_table_value() {
     NR > 3 && $1 == key { print $c }'
 }
 
-# msi_finish MSI WXI VERSION: what wixl cannot write.
+# msi_tool COMMAND...: COMMAND with the clock stopped at SOURCE_DATE_EPOCH
+# (faketime), so the summary's creation and saving times are the commit's.
+msi_tool() {
+  TZ=UTC faketime -f "$(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S')" "$@"
+}
+
+# msi_uuid TEXT: a GUID made from TEXT's SHA-256 (in the form of a version 5
+# UUID), upper case in braces as Windows Installer writes them.
+msi_uuid() {
+  local h
+  h=$(printf '%s' "$1" | sha256sum | cut -c1-32)
+  h=${h^^}
+  printf '{%s-%s-5%s-%X%s-%s}\n' "${h:0:8}" "${h:8:4}" "${h:13:3}" \
+    $(((16#${h:16:1} & 3) | 8)) "${h:17:3}" "${h:20:12}"
+}
+
+# msi_inputs STAGE WXI VERSION: what the installer is made of, as text: the
+# version, the time, every staged file's SHA-256, the product texts and icon,
+# and the files that make it. The same inputs make the same installer, byte
+# for byte; any other gets other product and package codes.
+msi_inputs() {
+  local stage=$1 wxi=$2 version=$3
+  printf 'version %s\ntime %s\n' "$version" "$SOURCE_DATE_EPOCH"
+  (cd "$stage" && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum)
+  # The icon's path is the build folder's; its content counts.
+  grep -v 'ProductIcon' "$wxi"
+  sha256sum <"$(wxi_value "$wxi" ProductIcon)"
+  cat "$HERE/uk-lemma.wxs" "$HERE/msi.sh"
+}
+
+# msi_finish MSI WXI VERSION PACKAGE-CODE: what wixl cannot write.
 #
 # The Japanese texts: the database's code page is set first, while every
 # string in it is still ASCII (setting it later would reinterpret what is
@@ -91,14 +121,17 @@ msi_table_value() {
 # The upgrade rule: wixl's MajorUpgrade finds older versions only; with the
 # upper bound included (512 + 1), a rebuilt MSI of the same version replaces
 # the installed one instead of installing a second copy beside it.
+#
+# The package code (the summary's revision number), which wixl makes up
+# afresh each time: given, with the summary's other fields as wixl wrote them.
 msi_finish() {
-  local msi=$1 wxi=$2 version=$3 name desc tmp upgrade_code
+  local msi=$1 wxi=$2 version=$3 package_code=$4 name desc tmp upgrade_code suminfo
   name=$(wxi_value "$wxi" ProductName)
   desc=$(wxi_value "$wxi" ProductDescription)
   [[ -n $name && -n $desc && $name$desc != *"'"* ]] || die "installer: bad texts in $wxi"
   tmp=$(mktemp -d)
   printf '\r\n\r\n932\t_ForceCodepage\r\n' >"$tmp/_ForceCodepage.idt"
-  msibuild "$msi" -i "$tmp/_ForceCodepage.idt" || die "installer: could not set the code page"
+  msi_tool msibuild "$msi" -i "$tmp/_ForceCodepage.idt" || die "installer: could not set the code page"
   rm -rf "$tmp"
   msi_query "$msi" "UPDATE \`Property\` SET \`Value\` = '$name' WHERE \`Property\` = 'ProductName'"
   msi_query "$msi" "UPDATE \`Shortcut\` SET \`Name\` = '$name', \`Description\` = '$desc' WHERE \`Shortcut\` = 'ProgramShortcut'"
@@ -106,6 +139,10 @@ msi_finish() {
   # Attributes is part of the table's key: the row is replaced, not updated.
   msi_query "$msi" "DELETE FROM \`Upgrade\` WHERE \`ActionProperty\` = 'WIX_UPGRADE_DETECTED'"
   msi_query "$msi" "INSERT INTO \`Upgrade\` (\`UpgradeCode\`, \`VersionMax\`, \`Attributes\`, \`ActionProperty\`) VALUES ('$upgrade_code', '$version', 513, 'WIX_UPGRADE_DETECTED')"
+  suminfo=$(msiinfo suminfo "$msi")
+  msi_tool msibuild "$msi" -s "$(sed -n 's/^Subject: //p' <<<"$suminfo")" \
+    "$(sed -n 's/^Author: //p' <<<"$suminfo")" "$(sed -n 's/^Template: //p' <<<"$suminfo")" \
+    "$package_code" || die "installer: could not set the package code"
   # What Windows Installer will read back.
   [[ $(msi_table_value "$msi" Property ProductName Value) == "$name" ]] \
     || die "installer: ProductName did not take"
@@ -113,13 +150,16 @@ msi_finish() {
     || die "installer: the shortcut's name did not take"
   [[ $(msiinfo export "$msi" Upgrade | tr -d '\r' | grep -c -P "\t$version\t\t513\t") == 1 ]] \
     || die "installer: the upgrade rule did not take"
+  [[ $(msiinfo suminfo "$msi" | sed -n 's/^Revision number (UUID): //p') == "$package_code" ]] \
+    || die "installer: the package code did not take"
 }
 
 # build_msi STAGE WXI MSI [VERSION]: the installer of the program staged in
 # STAGE; VERSION (default: the project's) only for testing upgrades.
 build_msi() {
-  local stage=$1 wxi=$2 msi=$3 version=${4:-} work log
+  local stage=$1 wxi=$2 msi=$3 version=${4:-} work log inputs
   version=${version:-$(wxi_value "$wxi" ProductVersion)}
+  inputs=$(msi_inputs "$stage" "$wxi" "$version" | sha256sum | cut -d' ' -f1)
   work=$msi.d
   rm -rf "$work" "$msi"
   mkdir -p "$work"
@@ -130,13 +170,14 @@ build_msi() {
   log=$work/wixl.log
   # wixl ignores an attribute it does not know with no more than a GLib
   # warning, and still succeeds: such a warning fails the build here.
-  (cd "$work" && wixl -a x64 -I "$(dirname "$wxi")" -D MsiVersion="$version" \
+  (cd "$work" && msi_tool wixl -a x64 -I "$(dirname "$wxi")" -D MsiVersion="$version" \
+     -D ProductCode="$(msi_uuid "uk-lemma product $inputs")" \
      -o "$msi" "$HERE/uk-lemma.wxs" files.wxs) >"$log" 2>&1 \
     || { cat "$log" >&2; die "installer: wixl failed"; }
   if grep -E 'WARNING|CRITICAL|unhandled|unimplemented' "$log" >&2; then
     die "installer: wixl warned (log: $log)"
   fi
-  msi_finish "$msi" "$wxi" "$version"
+  msi_finish "$msi" "$wxi" "$version" "$(msi_uuid "uk-lemma package $inputs")"
   rm -rf "$work"
 }
 
@@ -154,12 +195,17 @@ make_msi() {
   [[ $types == *"14 "*"16 "*"24 "* ]] || die "uk-lemma.exe lacks its resources (types: $types)"
   MSI=$OUT/$name.msi
   build_msi "$OUT/stage/$name" "$OUT/app/uk-lemma-product.wxi" "$MSI"
+  if [[ -n $SIGN_PKCS12 ]]; then
+    sign_file "$MSI" "$SIGN_PKCS12" "$SIGN_PASSWORD_FILE"
+    verify_signature "$OUT/stage/$name/uk-lemma.exe" "$SIGN_CA_FILE"
+    verify_signature "$MSI" "$SIGN_CA_FILE"
+  fi
   say "staged $MSI ($(du -k "$MSI" | cut -f1) KiB)"
 }
 
 # run_msi_test: the installer tried as a user would (msi_test.sh), with the
-# installers it needs beside the product's: an older version, a rebuild of
-# this one, and one of the build for the fake dictionary.
+# installers it needs beside the product's: an older version, a signed
+# rebuild of this one, and one of the build for the fake dictionary.
 run_msi_test() {
   local dir=$OUT/msi-test version name rc=0
   version=$(project_version)
@@ -176,13 +222,22 @@ run_msi_test() {
   cp -a "$OUT/stage/$name" "$dir/old-stage"
   printf 'only in the older version\n' >"$dir/old-stage/old-version-only.txt"
   build_msi "$dir/old-stage" "$OUT/app/uk-lemma-product.wxi" "$dir/uk-lemma-0.9.0-win64.msi" 0.9.0
-  build_msi "$OUT/stage/$name" "$OUT/app/uk-lemma-product.wxi" "$dir/$name-rebuild.msi"
+  # A rebuild of this version, signed with a throwaway certificate: the signed
+  # program, in a signed installer that replaces the first.
+  make_test_certificate "$dir/cert"
+  cp -a "$OUT/stage/$name" "$dir/signed-stage"
+  sign_file "$dir/signed-stage/uk-lemma.exe" "$dir/cert/sign.p12" "$dir/cert/password"
+  fix_times "$dir/signed-stage"
+  build_msi "$dir/signed-stage" "$OUT/app/uk-lemma-product.wxi" "$dir/$name-rebuild.msi"
+  sign_file "$dir/$name-rebuild.msi" "$dir/cert/sign.p12" "$dir/cert/password"
+  verify_signature "$dir/signed-stage/uk-lemma.exe" "$dir/cert/cert.pem"
+  verify_signature "$dir/$name-rebuild.msi" "$dir/cert/cert.pem"
   build_msi "$OUT/e2e/program" "$OUT/e2e-build/app/uk-lemma-product.wxi" \
     "$dir/$name-loopback.msi"
   say "installer test: installing, starting, looking up and uninstalling under Wine"
   DIR=$dir WXI=$OUT/app/uk-lemma-product.wxi MSI=$MSI STAGE=$OUT/stage/$name \
     VERSION=$version OLD_MSI=$dir/uk-lemma-0.9.0-win64.msi OLD_STAGE=$dir/old-stage \
-    OLD_VERSION=0.9.0 SAME_MSI=$dir/$name-rebuild.msi LOOPBACK_MSI=$dir/$name-loopback.msi \
+    OLD_VERSION=0.9.0 SAME_MSI=$dir/$name-rebuild.msi SAME_STAGE=$dir/signed-stage LOOPBACK_MSI=$dir/$name-loopback.msi \
     LOOPBACK_STAGE=$OUT/e2e/program E2E=$OUT/e2e SERVER=$OUT/native/testsupport/fake_dictionary_server \
     PORT=$E2E_PORT FONTS_DIR=$WINE_FONTS \
     xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp" bash "$HERE/msi_test.sh" || rc=$?

@@ -4,9 +4,9 @@
 # installed program must find everything in its own folder.
 #
 #  1. an older version (one file more) is installed, then this one over it,
-#     then a rebuild of this version: each time one entry is left and the
-#     files are those of the last installer; the older one then refuses to
-#     install over it;
+#     then a rebuild of this version (its program and itself signed with
+#     Authenticode): each time one entry is left and the files are those of
+#     the last installer; the older one then refuses to install over it;
 #  2. the program's files, the Start-menu shortcut and the installed-programs
 #     entry are checked, and the program is started through its shortcut;
 #  3. it is uninstalled, and nothing of it is left;
@@ -18,14 +18,14 @@
 #     prefix is compared with how it was before the first install.
 #
 # From msi.sh: DIR (this test's folder), WXI (the product texts), MSI,
-# STAGE and VERSION; OLD_MSI, OLD_STAGE and OLD_VERSION; SAME_MSI;
+# STAGE and VERSION; OLD_MSI, OLD_STAGE and OLD_VERSION; SAME_MSI and SAME_STAGE;
 # LOOPBACK_MSI and LOOPBACK_STAGE; E2E (certificates and words of the fake
 # dictionary), SERVER, PORT; FONTS_DIR (the fonts Wine draws the window with,
 # made by build.sh).
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
 : "${DIR:?}" "${WXI:?}" "${MSI:?}" "${STAGE:?}" "${VERSION:?}" "${OLD_MSI:?}" "${OLD_STAGE:?}"
-: "${OLD_VERSION:?}" "${SAME_MSI:?}" "${LOOPBACK_MSI:?}" "${LOOPBACK_STAGE:?}" "${E2E:?}"
+: "${OLD_VERSION:?}" "${SAME_MSI:?}" "${SAME_STAGE:?}" "${LOOPBACK_MSI:?}" "${LOOPBACK_STAGE:?}" "${E2E:?}"
 : "${SERVER:?}" "${PORT:?}" "${FONTS_DIR:?}"
 HERE=$(cd "$(dirname "$0")" && pwd)
 [[ -f $FONTS_DIR/fonts.reg ]] || { printf 'install test: no %s\n' "$FONTS_DIR/fonts.reg" >&2; exit 1; }
@@ -235,7 +235,7 @@ main() {
   step "installing a rebuild of the same version over it"
   msiexec /i "$SAME_MSI" same-install.log
   ! arp_entry "$code" || fail "the first build's entry is still there"
-  check_installed "$SAME_MSI" "$STAGE" "$VERSION"
+  check_installed "$SAME_MSI" "$SAME_STAGE" "$VERSION"
   step "trying the older version over it"
   local rc=0
   "$WINE64" msiexec /i "$(winpath "$OLD_MSI")" /qn /l*v "$(winpath "$DIR/downgrade.log")" \
@@ -243,7 +243,7 @@ main() {
   ((rc != 0)) || fail "the older version installed over the newer one"
   grep -a -q "WIX_DOWNGRADE_DETECTED = $same_code" "$DIR/downgrade.log" \
     || fail "the older version failed, but not for finding the newer (downgrade.log)"
-  check_installed "$SAME_MSI" "$STAGE" "$VERSION"
+  check_installed "$SAME_MSI" "$SAME_STAGE" "$VERSION"
   say "  refused (exit status $rc), the newer version left as it was"
 
   step "starting the installed program through its shortcut"

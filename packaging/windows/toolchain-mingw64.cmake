@@ -9,6 +9,11 @@ set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 
+# No link time in the PE header: the same sources give the same files.
+foreach(kind EXE SHARED MODULE)
+  set(CMAKE_${kind}_LINKER_FLAGS_INIT "-Wl,--no-insert-timestamp")
+endforeach()
+
 if(NOT WIN64_PREFIX AND DEFINED ENV{WIN64_PREFIX})
   set(WIN64_PREFIX "$ENV{WIN64_PREFIX}")
 endif()
