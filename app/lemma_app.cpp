@@ -738,8 +738,8 @@ void LemmaApp::_attach_shortcuts() {
     chords->bind(Qt::Key_B, [this] { batch_convert(); });
     chords->bind(Qt::Key_S, [this] { save_csv(); });
     // In the table its own copy key copies the selected row's lemma.
-    chords->bind(
-        Qt::Key_C, [this] { copy_lemma(); }, tree);
+    const auto copy = [this] { copy_lemma(); };
+    chords->bind(Qt::Key_C, copy, tree);
 }
 
 void LemmaApp::_focus_entry() {
