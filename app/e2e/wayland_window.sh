@@ -81,7 +81,9 @@ if ! wait_until 30 "Weston to list the window as a mapped top-level of app id $a
 fi
 echo "ok    mapped, as Weston lists it: $(sed 's/^[[:space:]]*//' "$work/view")"
 
-if [[ $(grep -F ".set_app_id(\"$app_id\")" "$work/protocol.log") != *xdg_toplevel@* ]]; then
+# libwayland's debug log names an object xdg_toplevel@15 in older releases, xdg_toplevel#15 in newer ones.
+sent=$(grep -F ".set_app_id(\"$app_id\")" "$work/protocol.log" || true)
+if [[ $sent != *xdg_toplevel@* && $sent != *xdg_toplevel#* ]]; then
   echo "FAIL  the program sent no xdg_toplevel.set_app_id(\"$app_id\"); it sent:"
   grep -F "set_app_id" "$work/protocol.log" || echo "(none)"
   exit 1
