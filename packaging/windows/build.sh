@@ -4,6 +4,7 @@
 # build/win64/uk-lemma-<version>-win64.msi, which it then tries as a user would.
 #
 #   packaging/windows/build.sh [--sign-pkcs12 FILE --sign-password-file FILE]
+#                              [--sign-ca-file FILE]
 #                              [all|libs|app|wine|test|zip|e2e|msi|install-test|repro]
 #
 # The Windows libraries are built from the sources sources.tsv names, each
