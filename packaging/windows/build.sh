@@ -4,6 +4,7 @@
 # build/win64/uk-lemma-<version>-win64.msi, which it then tries as a user would.
 #
 #   packaging/windows/build.sh [--sign-pkcs12 FILE --sign-password-file FILE]
+#                              [--sign-ca-file FILE]
 #                              [all|libs|app|wine|test|zip|e2e|msi|install-test|repro]
 #
 # The Windows libraries are built from the sources sources.tsv names, each
@@ -413,8 +414,11 @@ stage_program() {
   while read -r f; do
     cp "$f" "$dir/"
   done < <(imported_dlls "$dir/uk-lemma.exe" "${plugins[@]}")
-  # Every symbol: a DLL's exports are in its export table, which stays.
-  find "$dir" \( -name '*.exe' -o -name '*.dll' \) -exec "$TRIPLE-strip" --strip-all {} +
+  # Every symbol: a DLL's exports are in its export table, which stays. strip
+  # writes SOURCE_DATE_EPOCH into a PE header as its time: 0 keeps the
+  # linker's, so a file is the same whichever commit staged it.
+  find "$dir" \( -name '*.exe' -o -name '*.dll' \) \
+    -exec env SOURCE_DATE_EPOCH=0 "$TRIPLE-strip" --strip-all {} +
   # A console program would open a console window beside the window.
   subsystem=$($TRIPLE-objdump -p "$dir/uk-lemma.exe" | sed -n 's/^Subsystem[[:space:]]*//p')
   [[ $subsystem == *"(Windows GUI)" ]] \
@@ -526,7 +530,7 @@ check_reproducible() {
   cmake --build "$dir/build" --target uk-lemma -j "$JOBS" >"$dir/build.log" 2>&1 \
     || { tail -30 "$dir/build.log"; die "reproducibility: the second program build failed"; }
   for exe in "$OUT/app/uk-lemma.exe" "$dir/build/app/uk-lemma.exe"; do
-    "$TRIPLE-strip" --strip-all -o "$exe.stripped" "$exe"
+    SOURCE_DATE_EPOCH=0 "$TRIPLE-strip" --strip-all -o "$exe.stripped" "$exe"
   done
   same_bytes uk-lemma.exe "$OUT/app/uk-lemma.exe.stripped" "$dir/build/app/uk-lemma.exe.stripped" \
     || rc=1
