@@ -699,7 +699,10 @@ TEST(ReceivedBound, counts_every_byte_of_the_lookup) {
         RawTlsServer server(script);
         server.start();
         auto target = target_for(server.base_url());
-        if (bounded) target.max_received_bytes = redirect.size() + final_answer.size();
+        // Below the two answers' own bytes, so that the bound is passed on a TLS
+        // backend whose records libcurl's trace does not report (Schannel) as
+        // on one whose it does (OpenSSL).
+        if (bounded) target.max_received_bytes = redirect.size() + final_answer.size() - 1;
         const auto outcome = lookup("кота", target);
         if (bounded) {
             ASSERT_TRUE(is_one_failure_line(outcome));
