@@ -341,9 +341,16 @@ configure_program() {
 build_program() {
   say "building the program and its tests in $OUT"
   configure_program "$OUT" -DUK_LEMMA_BUILD_APP=ON
+  # rcc writes SOURCE_DATE_EPOCH into the resources it compiles, yet its
+  # outputs depend on the resource files alone: a new commit time must
+  # rebuild them, or an incremental build ships the previous commit's time.
+  if [[ $(cat "$OUT/source-date-epoch" 2>/dev/null) != "$SOURCE_DATE_EPOCH" ]]; then
+    find "$OUT" -path '*/.qt/rcc/*.cpp' -delete
+  fi
   # Test discovery runs the test binaries under Wine as they are linked.
   start_wineserver
   cmake --build "$OUT" -j "$JOBS"
+  printf '%s\n' "$SOURCE_DATE_EPOCH" >"$OUT/source-date-epoch"
 }
 
 # ---------------------------------------------------------------- tests
