@@ -345,7 +345,7 @@ build_program() {
   # outputs depend on the resource files alone: a new commit time must
   # rebuild them, or an incremental build ships the previous commit's time.
   if [[ $(cat "$OUT/source-date-epoch" 2>/dev/null) != "$SOURCE_DATE_EPOCH" ]]; then
-    find "$OUT" -path '*/.qt/rcc/*.cpp' -delete
+    find "$OUT" -path '*/.qt/rcc/qrc_*.cpp' ! -name '*_init.cpp' -delete
   fi
   # Test discovery runs the test binaries under Wine as they are linked.
   start_wineserver
