@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // What the window tests share: driving real modal dialogs (the save panel
 // among them), a recording fake lookup and a finished small batch; standard
 // output is captured with stdout_capture.h.

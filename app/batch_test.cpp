@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // Batch conversion as a user meets it: against a loopback HTTPS dictionary,
 // the rows and the status line during and after a run, input queued meanwhile,
 // and the batch box's paste.

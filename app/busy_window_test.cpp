@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // The window while a lookup or a batch run is outstanding: the wait cursor for
 // exactly that time, however it ends; the window drawn meanwhile; user input
 // queued until the request is over.

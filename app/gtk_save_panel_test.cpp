@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // The save panel GTK draws (Qt's GTK platform theme, what GNOME-like desktops
 // get), driven as a user would under Xvfb: the name typed without an extension
 // over an existing .csv file. GTK asks about the name as typed; the file

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // Input held back while the window is busy. Qt counts a window's close request
 // among the user's input, so processing events without user input would leave
 // the close box unanswered until the work is done; this holds back the rest of

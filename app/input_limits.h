@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // How much text the window's fields and the batch box take. Qt lays out and
 // redraws a field's whole text at every key press and cursor blink, so a field
 // holding megabytes stops answering; no use needs more than these bounds. An

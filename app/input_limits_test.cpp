@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // The bounds of the fields and the batch box: every way text comes in (keys,
 // the context menu's paste, a drop, typing, the two paste buttons) is refused
 // whole past a bound, with a message naming it, and taken whole up to it.

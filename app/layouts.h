@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // Two layouts the window needs and Qt does not have: a row that wraps instead of
 // squeezing its items, and a grid whose growing columns keep their natural
 // widths apart.

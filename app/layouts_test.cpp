@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // The layouts the window adds to Qt's, as the window uses them: the fields'
 // grid that shares width from natural widths.
 #include <QFontMetrics>

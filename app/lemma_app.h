@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // The main window's application object: every widget, the shared state and one
 // method per user action. Text processing, page reading and CSV formatting live
 // in the core and export libraries, the results table and the macOS chords in

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // The Command-key chords of the macOS profile. They act application-wide in one
 // window, whichever of its widgets has the focus, and never take a key press
 // away from that widget: the widget handles the press first, then the chord's

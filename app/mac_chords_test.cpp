@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // The Command-key chords of the macOS profile (run on any platform): each
 // from every place of the focus, the focused widget's own handling first, and
 // none with the other profile.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // What differs between macOS and the other desktops: fonts, scaling, the
 // User-Agent and whether Command-key shortcuts exist. Fixed once at start; tests
 // pick a profile so the macOS behaviour runs on Linux too.

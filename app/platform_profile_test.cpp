@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // What each platform profile gives the window: the font family and sizes
 // (with the macOS scaling) on every widget, and the User-Agent.
 #include <QHeaderView>

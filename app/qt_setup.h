@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // What the program asks of Qt itself before its window exists: Qt's own texts
 // in Japanese, and no state of Qt's dialogs left behind after a run.
 #pragma once

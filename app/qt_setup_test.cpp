@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // What the program asks of Qt itself: Qt's own texts in Japanese from the
 // catalogue wherever it is found, and no state of Qt's dialogs left behind.
 #include <QDir>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // The one crossing between Qt's text and the core's: QString holds UTF-16, the
 // core takes and gives UTF-8 in std::string. Ill-formed input becomes U+FFFD on
 // both sides, as the core itself treats ill-formed bytes.

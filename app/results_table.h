@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // The results table of a batch: four columns of display texts in the profile's
 // fonts, rows appended in run order, the column fit and the hit test of a
 // double-click. It holds only what it shows; the records live in the window's

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // The results table in the window: its columns and rows, the column fit, and
 // the double-click and the keys that copy a row's lemma.
 #include <QClipboard>

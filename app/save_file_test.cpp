@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // Saving: the window's save action with its panel, its questions and its
 // messages, and writing a file where the target or the folder is unusual (a
 // device, a pipe without a reader or whose reader goes away, a folder that

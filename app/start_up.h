@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // The program's start, from main() to the end of the event loop: one place,
 // so the program and the start-up benchmark start the same way.
 #pragma once

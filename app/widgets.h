@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // Small widget adjustments the layout needs: requested sizes in characters
 // and lines.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // The main window as a user meets it: layout, single conversion with its
 // dialogs and the clipboard, the fit after geometry changes, failures that end
 // only their action, and the Tab order.

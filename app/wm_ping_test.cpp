@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // The desktop's liveness check on X11 (_NET_WM_PING, which a window manager
 // sends and which GNOME, for one, answers with a force-quit offer when a window
 // stays silent): the window answers it while a lookup waits for its answer.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 #include "wm_ping_x11.h"
 
 #include <X11/Xlib.h>

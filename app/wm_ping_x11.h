@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // Xlib for wm_ping_test, behind a header of its own: Xlib's macros (None,
 // Status, Bool) must not meet Qt's or cpp-httplib's headers.
 #pragma once

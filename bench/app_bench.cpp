@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // What the window itself costs, without the network: fitting the columns of a
 // filled table, and a whole batch run with an instant lookup and no pause.
 #include <QApplication>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // The yardstick of the start-up benchmark: what Qt alone costs to show the
 // program's window. The same kinds of widgets with the same texts, fonts, sizes
 // and roughly the same layout nesting, but no application object, no handlers,

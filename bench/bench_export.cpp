@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // Writing the CSV file of a batch of 100,000 words: the writer must produce at
 // least 100 MB/s so that saving never shows up next to the lookups themselves.
 #include <benchmark/benchmark.h>

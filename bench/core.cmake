@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The uk-lemma developers
+# SPDX-License-Identifier: MIT
 # Benchmarks of the lookup core: page reading (beside a bare parse by the same
 # HTML parser), query word extraction, and a lookup round trip over loopback
 # HTTPS (beside a bare libcurl GET of the same page).

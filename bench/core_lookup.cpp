@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // One lookup over loopback HTTPS, a fresh connection each time as the program
 // makes it, beside a bare libcurl GET of the same page with the same TLS
 // set-up: the difference is the program's own share (decoding, parsing,

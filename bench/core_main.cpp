@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // bench_core: benchmarks of the lookup core. libcurl's global set-up is held
 // for the whole run, as the program's main() does.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // Reading a result page, beside a bare parse of the same page by the same
 // parser with the same options: the difference is what the heading search and
 // the text gathering cost on top of parsing.

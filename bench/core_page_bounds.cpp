@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // Pages as large as the body bound admits (8 MiB), ordinary and hostile: each
 // is read in about the time of the ordinary one, or reading stops where the
 // page turns hostile. The hostile pages use ever new names, which a parser

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // Generated dictionary result pages for the benchmarks: the shape of a real
 // one (a head with metadata, styles and scripts, navigation, several
 // dictionaries' sections with definitions, a sidebar and a footer), made up

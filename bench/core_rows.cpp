@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // Query word extraction over a big pasted batch.
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The uk-lemma developers
+# SPDX-License-Identifier: MIT
 # paste_window.sh PROGRAM TARGET MBYTES [LINES]: how the window takes a large
 # paste. Run under an X server without a window manager, e.g.
 #   xvfb-run -a -s '-screen 0 1280x800x24' bench/paste_window.sh build/default/app/uk-lemma entry 10

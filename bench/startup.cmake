@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The uk-lemma developers
+# SPDX-License-Identifier: MIT
 # Start-up of the program's window against a bare Qt window with the same
 # widgets: time from process start to the first painted window, and peak RSS up
 # to then, under Xvfb. `bench_startup` (a script made here) runs both programs

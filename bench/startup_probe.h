@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // The moment a start-up benchmark stops the clock: the first time the window
 // has been painted and flushed to the screen. The process then reports, on one
 // line of standard output,

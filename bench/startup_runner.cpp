@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // Starts window programs one after another and reports, per program, the median
 // time from process start to the first painted window and the median peak RSS
 // up to that moment, side by side with the first program as the yardstick.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // The program's start, as main() does it (lemma::run_program), up to the first
 // painted window: only the first-paint probe is added, just before show().
 #include <QMainWindow>

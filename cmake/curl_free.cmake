@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The uk-lemma developers
+# SPDX-License-Identifier: MIT
 # Outside the core nothing sees libcurl. The folders above it (export/, app/)
 # call lemma_curl_free_folder(), which puts a curl/curl.h that stops the build
 # ahead of libcurl's own header for every target they make, so the rule holds

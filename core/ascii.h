@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // ASCII-only case and space handling for protocol text (header fields, charset
 // names, markup keywords), where Unicode case mapping and Unicode white space
 // must not apply.

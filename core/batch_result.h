@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // The record of one word of a batch run, shared by the batch table and the CSV
 // export. Plain data: nothing here looks anything up or knows about the UI.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // Decoding a response body: which charset, and the one pass from its bytes to
 // the text the page reader takes.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // Decoding a response body into the text the page reader reads.
 //
 // Decoding does not fail: any bytes in any charset give text, with U+FFFD where

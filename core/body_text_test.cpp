@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // Decoding a response body: which charset is read, and that whatever the bytes
 // are, the text is valid UTF-8 without NUL or a leading byte-order mark.
 #include "body_text.h"

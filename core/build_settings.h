@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // The settings a build compiles in. They are not configurable at run time.
 //
 // They are defined in an object of their own (build_settings.cpp.in, made for

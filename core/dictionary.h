@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // Looking a word up in the online Ukrainian dictionary over HTTPS. Reading the
 // page it answers with is page.h.
 //

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // The lookup through libcurl, against a loopback HTTPS server with a throwaway
 // CA (the tls_certs fixture), aimed there through LookupTarget.
 #include "dictionary.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // The tokenizer rules the walk follows. Both of libxml2's tokenizers read a
 // start tag as its name and then a list of attributes: a name, optionally '='
 // and a value; a value that begins with a quote ends at the same quote, one

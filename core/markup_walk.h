@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // Where a page turns hostile to the HTML parser, found by walking its markup
 // ahead of the parser. Part of the page reader (page.cpp).
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // Reading a dictionary result page: picking the headwords out of its markup.
 
 #include <libxml/HTMLparser.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // Reading a result page: which headings count, what text they give, and what
 // a whole body gives once decoded.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // Turning loose text (a typed field, the clipboard, one line of the batch box)
 // into one query word.
 //

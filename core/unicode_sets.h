@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // Explicit code point sets for the word pattern, whitespace and line boundaries.
 //
 // They are written out as tables on purpose: the program's behaviour must not

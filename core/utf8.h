@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // Code point iteration over UTF-8 text, on top of ICU's UTF-8 macros.
 //
 // Malformed input: each ill-formed sequence (ICU takes its maximal subpart, as

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // Reading a word form as people write it.
 //
 // Text pasted from textbooks, web pages, word processors and PDFs spells many

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // The CSV results file: the records of a batch run as one UTF-8 text that a
 // spreadsheet opens as it is.
 //

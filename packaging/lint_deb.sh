@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The uk-lemma developers
+# SPDX-License-Identifier: MIT
 # lint_deb.sh CPACK BUILD_DIR: packs BUILD_DIR's .deb into a folder of its own
 # (the same install rules and CPack settings as `./dev package`) and runs
 # lintian on it; any error or warning fails. It packs under umask 077, so a

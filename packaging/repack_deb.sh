@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The uk-lemma developers
+# SPDX-License-Identifier: MIT
 # repack_deb.sh CPACK BUILD_DIR: packs BUILD_DIR's .deb twice, the second time
 # a second later and with the build's compressed documents touched, and fails
 # unless the two are byte for byte the same. Both use one SOURCE_DATE_EPOCH

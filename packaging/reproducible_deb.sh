@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The uk-lemma developers
+# SPDX-License-Identifier: MIT
 # reproducible_deb.sh [COMMIT]: clones COMMIT (HEAD by default) of this
 # checkout twice, into folders whose paths differ in length, runs
 # `./dev package` in each and compares the two .deb files byte for byte.

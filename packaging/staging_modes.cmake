@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The uk-lemma developers
+# SPDX-License-Identifier: MIT
 # Run by CPack on the staged tree before it packs it (CPACK_PRE_BUILD_SCRIPTS):
 # every folder 0755, whatever the umask of the run that made them, so the
 # package's bytes and its folders' modes do not depend on who builds it.

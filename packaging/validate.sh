@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The uk-lemma developers
+# SPDX-License-Identifier: MIT
 # Runs one desktop-integration validator: validate.sh <tool> <args>...
 # The validators are not needed to build, so a machine without them skips the
 # check (exit 77) instead of failing it.

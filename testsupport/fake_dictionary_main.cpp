@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // A stand-in for the online dictionary, for end-to-end tests of the real program.
 //
 //   fake_dictionary_server --cert F --key F --words FILE [--port N] [--fail WORD=STATUS]...

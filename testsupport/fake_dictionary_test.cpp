@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // The stand-alone fake dictionary as an end-to-end test will drive it: started
 // as a process, port read from its stdout, looked up through the core, stopped
 // by a signal.

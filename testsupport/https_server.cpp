@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 #include "https_server.h"
 
 #ifndef _WIN32  // httplib.h brings Winsock

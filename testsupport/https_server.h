@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // A loopback HTTPS server for tests: a cpp-httplib SSLServer on 127.0.0.1 with
 // an ephemeral port, running on its own thread, with the throwaway certificates
 // that the `make_test_certs` CTest fixture makes for the build.

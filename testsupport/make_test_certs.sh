@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The uk-lemma developers
+# SPDX-License-Identifier: MIT
 # Makes the throwaway certificates the network tests use, in <outdir>:
 #   ca.pem                       a CA that exists only for this build
 #   server.pem, server-key.pem   localhost / 127.0.0.1, signed by that CA

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 #include "raw_tls_server.h"
 
 #include <openssl/err.h>

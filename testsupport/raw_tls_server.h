@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // A loopback TLS server that writes whatever bytes a test scripts, for answers
 // no well-behaved HTTP library would send: header sections cut off, trailers
 // without end, duplicate Content-Length fields, 1xx responses, one byte at a

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // Capturing what the code under test writes to standard output (or another
 // file descriptor), the one way every test does it: the descriptor itself is
 // redirected, so C stdio, iostreams and child libraries are all caught.

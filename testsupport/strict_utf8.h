@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // An independent UTF-8 check for tests and fuzz targets, written from the
 // encoding's definition rather than on top of the decoder under test.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // Names the cases of a parameterised GoogleTest suite by their `tag` field, so
 // a failure reads as the case's name (Table/ExtractWord.run_stops_at_digit)
 // instead of a number.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The uk-lemma developers
+# SPDX-License-Identifier: MIT
 # with_xvfb.sh COMMAND [ARG...]: runs COMMAND on an X server of its own, then
 # stops the server. Xvfb chooses the display itself (-displayfd), trying each
 # number until it can listen there, so it never lands on a display another

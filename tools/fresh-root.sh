@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The uk-lemma developers
+# SPDX-License-Identifier: MIT
 # ./dev fresh RELEASE [--expired-release-ok]
 #
 # The README's two commands as a newcomer meets them: a fresh Debian root
@@ -24,7 +26,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 usage() {
-  sed -n '2,3p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '4,5p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 say() { printf '%s\n' "fresh: $*" >&2; }

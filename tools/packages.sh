@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The uk-lemma developers
+# SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # Installing Debian packages, for ./dev and packaging/windows/build.sh, which
 # source this file and define say (one line to stderr) before calling it.

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The uk-lemma developers
+# SPDX-License-Identifier: MIT
 """Reading a running program's window through AT-SPI, as a screen reader does.
 
 Shared by the end-to-end test and list_accessibility_tree.py. Needs Debian's

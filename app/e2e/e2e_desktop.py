@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 The uk-lemma developers
+# SPDX-License-Identifier: MIT
 """End-to-end run of the real program on a virtual desktop.
 
     e2e_desktop.py UK_LEMMA_E2E FAKE_DICTIONARY_SERVER CERT_DIR PORT

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The uk-lemma developers
+# SPDX-License-Identifier: MIT
 # CTest entry of the end-to-end desktop run:
 #   e2e_desktop.sh UK_LEMMA_E2E FAKE_DICTIONARY_SERVER CERT_DIR PORT
 # Exits 77 (skipped) when the desktop tools are missing; otherwise runs the

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The uk-lemma developers
+# SPDX-License-Identifier: MIT
 # CTest entry: leaves_nothing.sh UK_LEMMA
 # Starts the program on an X server of its own and ends it as a session may:
 # SIGTERM, SIGHUP, and the X server going away (a logout). After each, the

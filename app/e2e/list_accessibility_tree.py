@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 The uk-lemma developers
+# SPDX-License-Identifier: MIT
 """Prints the accessibility tree of a running uk-lemma window.
 
     list_accessibility_tree.py [PID]

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The uk-lemma developers
+# SPDX-License-Identifier: MIT
 # CTest entry: wayland_window.sh UK_LEMMA DESKTOP_FILE QT_WAYLAND_PLUGIN
 # Starts Weston's headless compositor and the program on it through Qt's
 # Wayland plugin, then checks that the window is mapped as a top-level window

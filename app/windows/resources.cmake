@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The uk-lemma developers
+# SPDX-License-Identifier: MIT
 # The Windows resources of a program: a multi-size icon made from the PNG in
 # packaging/icons/, version information from the project version, and the
 # application manifest. Through CMake, so MinGW's windres and Visual Studio's

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // Page reading on arbitrary bytes. The first line of the input is taken as the
 // Content-Type header, the rest as the body. Never a crash, the decoded body
 // always valid UTF-8 without NUL, and every lemma a distinct, whole, lowercase word run.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The uk-lemma developers
+// SPDX-License-Identifier: MIT
 // Query word extraction on arbitrary bytes: never a crash, never malformed
 // UTF-8 out, never an empty row, every result free of whitespace, and word
 // forms read the same whole as stretch by stretch.

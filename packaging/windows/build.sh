@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The uk-lemma developers
+# SPDX-License-Identifier: MIT
 # Cross-builds uk-lemma for 64-bit Windows on Debian 12, tests it under Wine and
 # stages build/win64/uk-lemma-<version>-win64.zip and the installer
 # build/win64/uk-lemma-<version>-win64.msi, which it then tries as a user would.

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The uk-lemma developers
+# SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # Sourced by build.sh: the Windows program end to end under Wine and Xvfb.
 #

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The uk-lemma developers
+# SPDX-License-Identifier: MIT
 # Inside Xvfb (run by e2e.sh): the native fake dictionary, the Windows program
 # under Wine, one lookup of «кота», a check of what the window shows, and a
 # screenshot. DIR, SERVER, PORT and WINE come from e2e.sh, and SHORTCUT, when

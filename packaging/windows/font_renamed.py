@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 The uk-lemma developers
+# SPDX-License-Identifier: MIT
 """Writes a copy of a font with its family renamed, nothing else changed.
 
     font_renamed.py SOURCE INDEX FAMILY OUTPUT

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The uk-lemma developers
+# SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # Sourced by build.sh: the installer, built with wixl (msitools) from
 # uk-lemma.wxs, the staged program and the product texts CMake wrote beside

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The uk-lemma developers
+# SPDX-License-Identifier: MIT
 # The installer tried as a user would, inside Xvfb (run by msi.sh), under Wine
 # in a prefix of its own made afresh, with no path to the build's DLLs: the
 # installed program must find everything in its own folder.

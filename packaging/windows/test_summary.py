@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The uk-lemma developers
+# SPDX-License-Identifier: MIT
 """Counts what a ctest JUnit report of the tests run under Wine says.
 
 A GoogleTest case is one ctest entry named Suite.case (GTEST_SKIP makes it

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The uk-lemma developers
+# SPDX-License-Identifier: MIT
 # Cross-compiling for 64-bit Windows with Debian's MinGW-w64 (the -posix flavour:
 # std::thread and std::mutex need its winpthreads). The libraries built for
 # Windows live in one prefix, WIN64_PREFIX; nothing from the Linux host may be

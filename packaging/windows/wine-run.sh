@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The uk-lemma developers
+# SPDX-License-Identifier: MIT
 # Runs a Windows program under Wine with the DLLs of the cross build on its path:
 # the emulator CMake uses for try_run(), test discovery and ctest.
 # WINEPREFIX and WIN64_PREFIX come from build.sh; the defaults match its cache.

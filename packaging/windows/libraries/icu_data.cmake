@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The uk-lemma developers
+# SPDX-License-Identifier: MIT
 # cmake -DICUPKG=... -DLIBDIR=... -DSOURCE=DIR -DKEEP=PATTERNS -DOUT=FILE -P icu_data.cmake
 # ICU's data file from SOURCE (icudt*l.dat) cut down to the items KEEP names
 # (patterns in which * stands for any text, separated by commas), with the
