@@ -286,6 +286,19 @@ private:
                (static_cast<unsigned char>(reader.page_[reader.given_ + n]) & 0xC0) == 0x80) {
             --n;
         }
+        // Nor right after "&", "&#" or "&#x": libxml2 before 2.14 reads a
+        // character reference in an attribute value three bytes ahead without
+        // asking for more input, and a piece ending there ends the value (and
+        // with it the tag's later attributes). Elsewhere it keeps a few
+        // hundred bytes ahead.
+        if (n < rest) {
+            for (std::size_t back = 1; back <= 3 && back < n; ++back) {
+                if (reader.page_[reader.given_ + n - back] == '&') {
+                    n -= back;
+                    break;
+                }
+            }
+        }
         // Up to where the page turns hostile, if it does in this piece: the
         // parser reads the page as if it ended there.
         const std::size_t admitted = reader.walk_.admit(reader.given_ + n);

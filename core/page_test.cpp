@@ -1,7 +1,9 @@
 // Reading a result page: which headings count, what text they give, and what
 // a whole body gives once decoded.
 #include <gtest/gtest.h>
+#include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
+#include <libxml/tree.h>
 
 #include <cstdlib>
 
@@ -645,6 +647,70 @@ INSTANTIATE_TEST_SUITE_P(
         RichTagCase{"svg_path_of_110_tokens_then_a_paragraph_of_120_words",
                     [] { return svg_path_of_tokens(110) + "<p>" + prose(120) + "</p>"; }}),
     lemma::test::TagName{});
+
+// The headings a whole-buffer parse of the page finds: h4 elements whose
+// class attribute is exactly "text-uppercase".
+int tree_headings(const std::string& html) {
+    constexpr int options = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
+                            HTML_PARSE_NONET | HTML_PARSE_IGNORE_ENC | XML_PARSE_HUGE;
+    xmlDoc* doc =
+        htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8", options);
+    int found = 0;
+    std::vector<xmlNode*> todo{xmlDocGetRootElement(doc)};
+    while (!todo.empty()) {
+        xmlNode* node = todo.back();
+        todo.pop_back();
+        if (node == nullptr) continue;
+        if (node->type == XML_ELEMENT_NODE &&
+            xmlStrEqual(node->name, reinterpret_cast<const xmlChar*>("h4"))) {
+            xmlChar* cls = xmlGetProp(node, reinterpret_cast<const xmlChar*>("class"));
+            if (cls != nullptr &&
+                xmlStrEqual(cls, reinterpret_cast<const xmlChar*>("text-uppercase")))
+                ++found;
+            xmlFree(cls);
+        }
+        todo.push_back(node->next);
+        todo.push_back(node->children);
+    }
+    xmlFreeDoc(doc);
+    return found;
+}
+
+// Character references in a long attribute value, before the class of the
+// heading that holds it. The page reaches the parser in pieces, and the value
+// crosses the end of one at every offset of the references in it: the value
+// is read whole wherever the cut falls, as a parse of the whole page reads it.
+struct ReferenceCase {
+    const char* tag;
+    const char* reference;  // one of those repeated in the value
+};
+
+void PrintTo(const ReferenceCase& c, std::ostream* os) { *os << c.tag; }
+
+class ReferenceInAttribute : public ::testing::TestWithParam<ReferenceCase> {};
+
+TEST_P(ReferenceInAttribute, value_is_read_whole_at_every_offset_of_a_piece) {
+    std::string value;
+    while (value.size() < 1200) value += std::string(GetParam().reference) + "кіт ";
+    std::vector<int> lost;
+    for (int shift = 0; shift <= 1100; ++shift) {
+        const std::string html = page("<p>" + std::string(shift, 'x') + "</p><h4 title=\"" + value +
+                                      "\" class=\"text-uppercase\">КІТ</h4>"
+                                      "<h4 class=\"text-uppercase\">ПЕС</h4>");
+        ASSERT_EQ(tree_headings(html), 2) << "shifted by " << shift;
+        if (lemmas_from_html(html) != LemmaList{"кіт", "пес"}) lost.push_back(shift);
+    }
+    EXPECT_TRUE(lost.empty()) << lost.size() << " offsets lose a heading, the first "
+                              << (lost.empty() ? 0 : lost.front());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, ReferenceInAttribute,
+                         ::testing::Values(ReferenceCase{"guillemets", "&#171;кіт&#187;"},
+                                           ReferenceCase{"decimal_apostrophe", "it&#39;s "},
+                                           ReferenceCase{"hex_apostrophe", "it&#x27;s "},
+                                           ReferenceCase{"named_reference",
+                                                         "&laquo;a&raquo; &amp; "}),
+                         lemma::test::TagName{});
 
 std::string distinct_attributes(int n) {
     std::string tag = "<div";
