@@ -12,9 +12,10 @@
 // - The tokenizer before 2.14 takes as a name only a letter, '_', ':' or '.'
 //   followed by letters, digits and ":._-", at most 100 bytes of them (the
 //   rest starts the next name), and skips anything else up to white space or
-//   "/>" unread. An end tag is its name, then anything up to '>'. "<!" other
-//   than a comment or a DOCTYPE is skipped up to '>', as is "<?" with a name;
-//   "<?" without one is dropped and what follows it is read as content.
+//   "/>" unread. An end tag is its name, then anything up to '>'. "<?" with a
+//   name is skipped up to '>'; "<?" without one is dropped, and "<!" other than
+//   a comment or a DOCTYPE is the text "<": what follows either is read as
+//   content, so a tag right after them is a tag.
 //
 // Both lowercase element and attribute names, so names are compared so.
 #include "markup_walk.h"
@@ -43,6 +44,11 @@ bool is_markup_space(char c) {
 }
 
 bool is_short_name_start(char c) { return is_ascii_letter(c) || c == '_' || c == ':' || c == '.'; }
+
+/// Whether "<?" and this byte begin a processing instruction before 2.14,
+/// which runs to the next '>'. A non-ASCII letter does too there; walking its
+/// content as markup instead only counts more than the parser reads.
+bool is_pi_name_start(char c) { return is_ascii_letter(c) || c == '_' || c == ':'; }
 bool is_short_name_char(char c) { return is_short_name_start(c) || is_ascii_digit(c) || c == '-'; }
 
 /// A byte of an entity name as either tokenizer could read one: the name
@@ -133,11 +139,13 @@ void MarkupWalk::open_markup(std::size_t at) {
         // Its quoted identifiers may hold '>'.
         state_ = State::waiting;
         wait_from_ = at;
-    } else if (c == '!' || (c == '?' && (html5 || is_short_name_start(next(at + 2)))) ||
-               (c == '/' && html5)) {
+    } else if (html5 ? (c == '!' || c == '?' || c == '/')
+                     : (c == '?' && is_pi_name_start(next(at + 2)))) {
         state_ = State::to_gt;
         pos_ = at + 2;
     } else {
+        // Before 2.14 any other "<" is the text "<" ("<!x" included), and
+        // "<?" or "</" without a name is dropped: what follows is content.
         pos_ = at + (c == '?' || c == '/' ? 2 : 1);
     }
 }
@@ -366,6 +374,16 @@ void MarkupWalk::end_name(std::size_t at, bool attribute) {
         hostile_ = tag_start_;
         return;
     }
+    if (end_tag_ && !attribute) {
+        std::size_t searched = 0;
+        for (auto it = open_.rbegin(); it != open_.rend(); ++it) {
+            ++searched;
+            if (*it == last_name_) break;
+        }
+        end_tag_search_ += std::max<std::size_t>(searched, 1);
+        if (end_tag_search_ > MAX_END_TAG_SEARCH) hostile_ = tag_start_;
+        return;
+    }
     if (!attribute && !end_tag_ && name.size() <= 9) {
         std::string lower(name);
         std::transform(lower.begin(), lower.end(), lower.begin(), ascii_lower);
@@ -402,6 +420,7 @@ bool MarkupWalk::add_name(std::string_view name, bool lowercase, bool attribute)
         std::transform(scratch_.begin(), scratch_.end(), scratch_.begin(), ascii_lower);
         name = scratch_;
     }
+    last_name_ = name;
     auto it = names_.find(name);
     if (it == names_.end()) {
         if (names_.size() == MAX_DISTINCT_NAMES) return false;
