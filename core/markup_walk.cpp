@@ -20,6 +20,7 @@
 // Both lowercase element and attribute names, so names are compared so.
 #include "markup_walk.h"
 
+#include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
 #include <libxml/xmlversion.h>
 
@@ -406,11 +407,24 @@ void MarkupWalk::reference(std::size_t at) {
     std::size_t end = at + 1;
     while (end < page_.size() && is_reference_char(page_[end])) ++end;
     pos_ = end;
+    if (end == at + 1) return;
+    const bool in_tag = state_ != State::text;
     // Entity names are compared as they are written: &Amp; is not &amp;.
-    if (end > at + 1 && !add_name(page_.substr(at + 1, end - at - 1), false, false)) {
-        const bool in_tag = state_ != State::text;
+    if (!add_name(page_.substr(at + 1, end - at - 1), false, false)) {
         hostile_ = in_tag ? tag_start_ : at;
+        return;
     }
+    // Only a name followed by ';' is looked up.
+    if (end == page_.size() || page_[end] != ';') return;
+    auto& entity = last_entry_->entity;
+    if (entity == Name::Entity::not_looked_up) {
+        const std::string name(page_.substr(at + 1, end - at - 1));
+        entity = htmlEntityLookup(reinterpret_cast<const xmlChar*>(name.c_str())) != nullptr
+                     ? Name::Entity::defined
+                     : Name::Entity::undefined;
+    }
+    if (entity == Name::Entity::undefined && ++unknown_references_ > MAX_UNKNOWN_ENTITY_REFERENCES)
+        hostile_ = in_tag ? tag_start_ : at;
 }
 
 bool MarkupWalk::add_name(std::string_view name, bool lowercase, bool attribute) {
@@ -424,12 +438,13 @@ bool MarkupWalk::add_name(std::string_view name, bool lowercase, bool attribute)
     auto it = names_.find(name);
     if (it == names_.end()) {
         if (names_.size() == MAX_DISTINCT_NAMES) return false;
-        it = names_.emplace(std::string(name), NONE).first;
+        it = names_.emplace(std::string(name), Name{NONE, Name::Entity::not_looked_up}).first;
     }
+    last_entry_ = &it->second;
     if (!attribute) return true;
     comparisons_ += tag_names_;
-    if (it->second != tag_) {
-        it->second = tag_;
+    if (it->second.tag != tag_) {
+        it->second.tag = tag_;
         ++tag_names_;
     }
     return tag_names_ <= MAX_ATTRIBUTE_NAMES && comparisons_ <= MAX_ATTRIBUTE_COMPARISONS;

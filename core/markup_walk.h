@@ -43,6 +43,12 @@ inline constexpr std::size_t MAX_DISTINCT_NAMES = 10'000;
 /// comes to a few hundred thousand.
 inline constexpr std::size_t MAX_END_TAG_SEARCH = 4'000'000;
 
+/// The most references one page may make to entities HTML does not define
+/// ("&zz;"). The parser before 2.14 looks such a name up through the whole
+/// list of HTML's entities: 8 MiB of them took 1.9 s, an ordinary 8 MiB page
+/// 0.13 s. Real pages write a few, in URLs where an '&' went unescaped.
+inline constexpr std::size_t MAX_UNKNOWN_ENTITY_REFERENCES = 200'000;
+
 /// Which tokenizer the linked libxml2 has: the one of releases before 2.14, or
 /// the HTML5 tokenizer of 2.14 and later.
 enum class Tokenizer { before_2_14, html5 };
@@ -131,10 +137,17 @@ private:
             return std::hash<std::string_view>{}(name);
         }
     };
-    // Each distinct name, with the last tag that had it as an attribute.
-    std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> names_;
-    std::string scratch_;         // a name in lower case, when it is not already
-    std::string_view last_name_;  // the name add_name last took, as compared
+    // Each distinct name, with the last tag that had it as an attribute and
+    // whether HTML defines an entity of that name (once looked up).
+    struct Name {
+        std::size_t tag;
+        enum class Entity : unsigned char { not_looked_up, defined, undefined } entity;
+    };
+    std::unordered_map<std::string, Name, NameHash, std::equal_to<>> names_;
+    Name* last_entry_ = nullptr;          // of the name add_name last took
+    std::size_t unknown_references_ = 0;  // to entities HTML does not define
+    std::string scratch_;                 // a name in lower case, when it is not already
+    std::string_view last_name_;          // the name add_name last took, as compared
 };
 
 }  // namespace lemma

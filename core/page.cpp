@@ -313,6 +313,7 @@ public:
         xmlDoc* doc =
             htmlCtxtReadIO(parser, read_piece, nullptr, this, nullptr, "UTF-8", PARSE_OPTIONS);
         xmlFreeDoc(doc);  // none is built; the events were read as they came
+        cost_.parse_errors += errors_;
         if (failure_) std::rethrow_exception(failure_);
         flush_text();
         while (!open_.empty()) close_element();
@@ -347,7 +348,14 @@ public:
         sax.internalSubset = [](void* self, const xmlChar*, const xmlChar*, const xmlChar*) {
             static_cast<PageReader*>(self)->event();
         };
-        sax.initialized = 1;
+        // Errors are counted, not read. The structured handler is taken only
+        // from a handler marked as SAX2's; the HTML parser takes no other
+        // callback of SAX2's.
+        sax.serror = [](void* self, auto*) {
+            auto& reader = *static_cast<PageReader*>(self);
+            ++reader.errors_;
+        };
+        sax.initialized = XML_SAX2_MAGIC;
         return sax;
     }
 
@@ -361,6 +369,10 @@ private:
         // Time runs out as a hostile page does: the parser reads the page as
         // if it ended here. The hook's exception cannot pass through the
         // parser: it waits until the parser has returned.
+        if (reader.errors_ > MAX_PARSE_ERRORS) {
+            reader.hostile_ = reader.given_;
+            return 0;
+        }
         if (reader.given_ > 0) {
             bool go_on = false;
             try {
@@ -494,6 +506,7 @@ private:
     PageReadCost& cost_;
     ReadingPace pace_;
     std::exception_ptr failure_;  // from the caller's hook
+    std::size_t errors_ = 0;      // the parser reported
     htmlParserCtxt* parser_ = nullptr;
     std::size_t given_ = 0;
     bool stopped_ = false;

@@ -33,6 +33,7 @@ struct PageReadCost {
     std::size_t text_bytes = 0;       // bytes of heading text looked at for a run
     std::size_t lemmas_examined = 0;  // earlier lemmas a new one was checked against
     std::size_t bytes_parsed = 0;     // bytes of the page handed to the parser
+    std::size_t parse_errors = 0;     // errors the parser reported
     bool out_of_time = false;         // reading passed a time limit of PageReading
 };
 
@@ -40,6 +41,13 @@ struct PageReadCost {
 /// ended where reading is. A result page takes a millisecond or two, 8 MiB of
 /// ordinary markup about a tenth of a second.
 inline constexpr std::chrono::milliseconds PAGE_CPU_BUDGET{2000};
+
+/// The most errors the parser may report on one page. The parser before 2.13
+/// words each error as it meets it, and a page made only of errors (unknown
+/// entity references, a DOCTYPE's literal of letters it does not take) took
+/// 1.9 to 2.1 s per 8 MiB, an ordinary one 0.13 s. A result page has a few
+/// dozen; 8 MiB of ordinary markup, sloppy URLs included, tens of thousands.
+inline constexpr std::size_t MAX_PARSE_ERRORS = 200'000;
 
 /// How often at least `PageReading::while_reading` runs while a page is read.
 inline constexpr std::chrono::milliseconds WHILE_READING_INTERVAL{50};
@@ -80,8 +88,8 @@ struct PageReading {
 /// real page comes near these; past them the parser would spend time quadratic
 /// in their number. So is a page whose end tags would be looked up among more
 /// than MAX_END_TAG_SEARCH open elements in all (stray end tags under deep
-/// nesting; markup_walk.h), and one whose reading passes the limits of `reading`. A NUL reads
-/// as U+FFFD.
+/// nesting; markup_walk.h), one past MAX_PARSE_ERRORS errors of the parser,
+/// and one whose reading passes the limits of `reading`. A NUL reads as U+FFFD.
 /// `cost`, when given, receives what reading the page cost.
 [[nodiscard]] LemmaList lemmas_from_html(const BodyText& text, PageReadCost* cost = nullptr,
                                          const PageReading& reading = {});
