@@ -1,6 +1,8 @@
 // Reading a result page, beside a bare parse of the same page by the same
-// parser with the same options: the difference is what the heading search and
-// the text gathering cost on top of parsing.
+// parser with the same options, with a tree and without (SAX callbacks that do
+// nothing): the difference is what the heading search, the text gathering and
+// the page's bounds cost on top of parsing. Decoding the body comes before
+// reading and is measured on its own.
 #include <benchmark/benchmark.h>
 #include <libxml/HTMLparser.h>
 #include <libxml/xmlversion.h>
@@ -30,9 +32,12 @@ const std::string& page_for(const benchmark::State& state) {
 
 void BM_lemmas_from_html(benchmark::State& state) {
     const std::string& page = page_for(state);
+    // Decoded once, as the lookup decodes the body before reading it
+    // (BM_body_text_from_utf8 is that step).
+    const BodyText text = BodyText::from_utf8(page);
     std::size_t lemmas = 0;
     for (auto _ : state) {
-        const auto list = lemmas_from_html(page);
+        const auto list = lemmas_from_html(text);
         lemmas = list.size();
         benchmark::DoNotOptimize(list.data());
     }
@@ -41,6 +46,15 @@ void BM_lemmas_from_html(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
     state.counters["page_bytes"] = static_cast<double>(page.size());
     state.counters["lemmas"] = static_cast<double>(lemmas);
+}
+
+void BM_body_text_from_utf8(benchmark::State& state) {
+    const std::string& page = page_for(state);
+    for (auto _ : state) {
+        const BodyText text = BodyText::from_utf8(page);
+        benchmark::DoNotOptimize(text.str().data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
 }
 
 void BM_libxml2_parse_only(benchmark::State& state) {
@@ -90,6 +104,7 @@ void BM_libxml2_sax_parse_only(benchmark::State& state) {
 
 // Arguments: page size in KiB, headings on the page.
 BENCHMARK(BM_lemmas_from_html)->Args({40, 3})->Args({100, 5})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_body_text_from_utf8)->Args({40, 3})->Args({100, 5})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_libxml2_parse_only)->Args({40, 3})->Args({100, 5})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_libxml2_sax_parse_only)->Args({40, 3})->Args({100, 5})->Unit(benchmark::kMicrosecond);
 

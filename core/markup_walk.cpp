@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "ascii.h"
 
@@ -107,8 +108,22 @@ void MarkupWalk::event(std::size_t at, bool in_raw_text) {
         pos_ = k - 1;
 }
 
+std::size_t MarkupWalk::find_either(std::size_t from, std::size_t end, char a, char b) {
+    if (from >= end) return end;
+    const char* const data = page_.data();
+    // Where `a` is, from an earlier search up to the same end if it holds.
+    if (found_.c != a || found_.end != end || found_.from > from || found_.at < from) {
+        const void* at = std::memchr(data + from, a, end - from);
+        found_ = {a, from, end,
+                  at ? static_cast<std::size_t>(static_cast<const char*>(at) - data) : end};
+    }
+    const void* second = std::memchr(data + from, b, found_.at - from);
+    return second ? static_cast<std::size_t>(static_cast<const char*>(second) - data) : found_.at;
+}
+
 void MarkupWalk::step_text(std::size_t end) {
-    const std::size_t at = page_.substr(0, end).find_first_of("<&", pos_);
+    const std::size_t found = find_either(pos_, end, '<', '&');
+    const std::size_t at = found == end ? NONE : found;
     if (at == NONE) {
         pos_ = end;
     } else if (page_[at] == '&') {
@@ -153,6 +168,18 @@ void MarkupWalk::open_markup(std::size_t at) {
 
 void MarkupWalk::step_tag(std::size_t end) {
     while (pos_ < end && hostile_ == NONE && state_ != State::text && state_ != State::waiting) {
+        // A quoted value is read to its quote or a reference at once.
+        if (state_ == State::double_quoted || state_ == State::single_quoted) {
+            pos_ = find_either(pos_, end, state_ == State::double_quoted ? '"' : '\'', '&');
+            if (pos_ == end) break;
+        }
+        // So is a name, before 2.14.
+        if (tokenizer_ == Tokenizer::before_2_14 &&
+            (state_ == State::tag_name || state_ == State::name)) {
+            const std::size_t last = std::min(end, name_start_ + SHORT_NAME_BYTES);
+            while (pos_ < last && is_short_name_char(page_[pos_])) ++pos_;
+            if (pos_ == end) break;
+        }
         const char c = page_[pos_];
         if (tokenizer_ == Tokenizer::html5) {
             step_tag_html5(c);

@@ -102,6 +102,10 @@ private:
         end_tag_rest,  // before 2.14: an end tag after its name, up to '>'
     };
 
+    /// The first of page_[from, end) that is `a` or `b`, or `end`: memchr,
+    /// which reads many bytes at a step, once for `b` and, for `a`, once
+    /// for as long as the same `a` is the next.
+    std::size_t find_either(std::size_t from, std::size_t end, char a, char b);
     void step_text(std::size_t end);
     void open_markup(std::size_t at);
     void step_tag(std::size_t end);
@@ -146,8 +150,12 @@ private:
     std::unordered_map<std::string, Name, NameHash, std::equal_to<>> names_;
     Name* last_entry_ = nullptr;          // of the name add_name last took
     std::size_t unknown_references_ = 0;  // to entities HTML does not define
-    std::string scratch_;                 // a name in lower case, when it is not already
-    std::string_view last_name_;          // the name add_name last took, as compared
+    struct Found {
+        char c = '\0';
+        std::size_t from = 0, end = 0, at = 0;  // page_[from, end) holds `c` first at `at`
+    } found_;
+    std::string scratch_;         // a name in lower case, when it is not already
+    std::string_view last_name_;  // the name add_name last took, as compared
 };
 
 }  // namespace lemma
