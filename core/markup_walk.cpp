@@ -441,7 +441,9 @@ void MarkupWalk::reference(std::size_t at) {
         hostile_ = in_tag ? tag_start_ : at;
         return;
     }
-    // Only a name followed by ';' is looked up.
+#if LIBXML_VERSION < 21400
+    // Only a name followed by ';' is looked up. From 2.14 on the lookup costs
+    // no more than for a name HTML defines.
     if (end == page_.size() || page_[end] != ';') return;
     auto& entity = last_entry_->entity;
     if (entity == Name::Entity::not_looked_up) {
@@ -452,6 +454,7 @@ void MarkupWalk::reference(std::size_t at) {
     }
     if (entity == Name::Entity::undefined && ++unknown_references_ > MAX_UNKNOWN_ENTITY_REFERENCES)
         hostile_ = in_tag ? tag_start_ : at;
+#endif
 }
 
 bool MarkupWalk::add_name(std::string_view name, bool lowercase, bool attribute) {

@@ -44,9 +44,9 @@ inline constexpr std::size_t MAX_DISTINCT_NAMES = 10'000;
 inline constexpr std::size_t MAX_END_TAG_SEARCH = 4'000'000;
 
 /// The most references one page may make to entities HTML does not define
-/// ("&zz;"). The parser before 2.14 looks such a name up through the whole
-/// list of HTML's entities: 8 MiB of them took 1.9 s, an ordinary 8 MiB page
-/// 0.13 s. Real pages write a few, in URLs where an '&' went unescaped.
+/// ("&zz;"), with a libxml2 before 2.14. Its parser looks such a name up
+/// through the whole list of HTML's entities: 8 MiB of them took 1.9 s, an
+/// ordinary 8 MiB page 0.13 s. Real pages write a few at most.
 inline constexpr std::size_t MAX_UNKNOWN_ENTITY_REFERENCES = 200'000;
 
 /// Which tokenizer the linked libxml2 has: the one of releases before 2.14, or
@@ -148,8 +148,8 @@ private:
         enum class Entity : unsigned char { not_looked_up, defined, undefined } entity;
     };
     std::unordered_map<std::string, Name, NameHash, std::equal_to<>> names_;
-    Name* last_entry_ = nullptr;          // of the name add_name last took
-    std::size_t unknown_references_ = 0;  // to entities HTML does not define
+    Name* last_entry_ = nullptr;                           // of the name add_name last took
+    [[maybe_unused]] std::size_t unknown_references_ = 0;  // to entities HTML does not define
     struct Found {
         char c = '\0';
         std::size_t from = 0, end = 0, at = 0;  // page_[from, end) holds `c` first at `at`

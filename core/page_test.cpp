@@ -994,8 +994,9 @@ struct HostileCase {
     const char* tag;
     std::string (*page)();
     std::size_t read_at_most;  // bytes of the page
-    // The HTML5 tokenizer (libxml2 2.14 and later) words few errors and reads
-    // such a page to its end as quickly as an ordinary one.
+    // The HTML5 tokenizer (libxml2 2.14 and later) words few errors and looks
+    // entity names up at once: it reads such a page to its end as quickly as
+    // an ordinary one.
     bool html5_reads_whole = false;
 };
 
@@ -1040,7 +1041,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, HostilePage,
                                                                filler += "&zz;";
                                                            return two_headings_around(filler);
                                                        },
-                                                       1'000'000},
+                                                       1'000'000, true},
                                            HostileCase{
                                                "parser_errors_only",
                                                [] {
