@@ -243,6 +243,9 @@ public:
     explicit ReadingPace(const PageReading& reading) : reading_(reading) {
         last_hook_ = last_cpu_read_ = now();
         last_cpu_ = cpu_now();
+        // Due at the first piece after the first: what came before reading
+        // (decoding the body) has already taken some of the interval.
+        last_hook_ -= WHILE_READING_INTERVAL;
     }
 
     /// Whether the next piece may be read. The hook's exception passes out.
