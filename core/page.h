@@ -43,11 +43,12 @@ struct PageReadCost {
 inline constexpr std::chrono::milliseconds PAGE_CPU_BUDGET{2000};
 
 /// The most errors the parser may report on one page. The parser before 2.13
-/// words each error as it meets it, and a page made only of errors (unknown
-/// entity references, a DOCTYPE's literal of letters it does not take) took
-/// 1.9 to 2.1 s per 8 MiB, an ordinary one 0.13 s. A result page has a few
-/// dozen; 8 MiB of ordinary markup, sloppy URLs included, tens of thousands.
-inline constexpr std::size_t MAX_PARSE_ERRORS = 200'000;
+/// words each error as it meets it, and a page made only of errors (a DOCTYPE's
+/// literal of letters it does not take, say) took 1.1 to 2.1 s per 8 MiB, an
+/// ordinary one 0.13 s. A result page has a few thousand at most (a link that
+/// leaves '&' unescaped in its URL makes an error of each); 8 MiB of nothing
+/// but such links about 200,000.
+inline constexpr std::size_t MAX_PARSE_ERRORS = 500'000;
 
 /// How often at least `PageReading::while_reading` runs while a page is read.
 inline constexpr std::chrono::milliseconds WHILE_READING_INTERVAL{50};

@@ -1052,7 +1052,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, HostilePage,
                                                        filler += "кіт";
                                                    return two_headings_around(filler + "\">");
                                                },
-                                               1'000'000, true}),
+                                               2'000'000, true}),
                          lemma::test::TagName{});
 
 TEST(HostilePage, deep_nesting_with_matching_end_tags_is_read_to_the_end) {
