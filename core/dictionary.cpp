@@ -517,9 +517,14 @@ LemmaList fetch_lemmas_from_dictionary(std::string_view word, const LookupTarget
                        failure);
         return {};
     }
+    // Reading the page is part of the lookup's time, and of its wait.
+    const auto deadline = Clock::now() + target.total_timeout;
     const auto response = http_get(lookup_url(target.base_url, word), target, failure);
     if (!response) return {};
-    return lemmas_from_html(decode_body(response->body, response->content_type));
+    return lemmas_from_html(decode_body(response->body, response->content_type), nullptr,
+                            {.while_reading = target.while_waiting,
+                             .deadline = deadline,
+                             .cpu_budget = target.page_cpu_budget});
 }
 
 LemmaList fetch_lemmas_from_dictionary(std::string_view word) {

@@ -9,8 +9,9 @@
 // request also writes one line "HTTP error: <description>" to standard output;
 // that line is the module's own business and callers never see the failure.
 //
-// Every lookup blocks the calling thread for the whole request; a hook of the
-// target (`while_waiting`) runs on that thread meanwhile.
+// Every lookup blocks the calling thread for the whole request and the reading
+// of its page; a hook of the target (`while_waiting`) runs on that thread
+// meanwhile.
 #pragma once
 
 #include <chrono>
@@ -96,9 +97,15 @@ struct LookupTarget {
     // lookup fails.
     std::size_t max_received_bytes = MAX_RECEIVED_BYTES;
     // Called on the calling thread while the request is outstanding, at least
-    // every WHILE_WAITING_INTERVAL, so a window waiting on the lookup can keep
-    // itself drawn. An exception from it ends the lookup and passes out of it.
+    // every WHILE_WAITING_INTERVAL, and while its page is read, at least every
+    // WHILE_READING_INTERVAL (page.h), so a window waiting on the lookup can
+    // keep itself drawn. An exception from it ends the lookup and passes out
+    // of it.
     std::function<void()> while_waiting{};
+    // The CPU time reading the page may take (page.h). Reading also ends at
+    // the whole lookup's time limit; either way the page is read as if it
+    // ended there, and the lemmas before count.
+    std::chrono::nanoseconds page_cpu_budget = PAGE_CPU_BUDGET;
 
     /// https://DICT_SITE with the build's CA setting and the default limits.
     [[nodiscard]] static LookupTarget built_in();

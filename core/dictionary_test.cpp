@@ -818,6 +818,25 @@ TEST_F(Lookup, an_exception_from_while_waiting_ends_the_lookup_and_passes_out) {
     EXPECT_EQ(server.expired_stalls(), 0);
 }
 
+TEST_F(Lookup, a_page_past_its_reading_budget_gives_the_lemmas_before_and_no_line) {
+    server.on_get("/index.php", [](const httplib::Request&, httplib::Response& response) {
+        std::string filler;
+        while (filler.size() < 300'000) filler += "<p>Значення слова з прикладами.</p>\n";
+        response.set_content("<html><body><h4 class=\"text-uppercase\">КІТ</h4>" + filler +
+                                 "<h4 class=\"text-uppercase\">ПЕС</h4></body></html>",
+                             "text/html; charset=utf-8");
+    });
+    server.start();
+    auto t = target();
+    EXPECT_EQ(lookup("кота", t).lemmas, (LemmaList{"кіт", "пес"}));
+    // Spent at the first look at the CPU clock, a few pieces into the page.
+    t.page_cpu_budget = std::chrono::nanoseconds(0);
+    const auto outcome = lookup("кота", t);
+    EXPECT_EQ(outcome.lemmas, LemmaList{"кіт"});
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_EQ(outcome.failure, LookupFailure::none);
+}
+
 // --- What reaches standard output -------------------------------------------
 
 TEST(LookupFailure, certificate_name_cannot_forge_a_line_or_reach_the_terminal) {

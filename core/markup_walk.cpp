@@ -14,18 +14,21 @@
 // - The tokenizer before 2.14 takes as a name only a letter, '_', ':' or '.'
 //   followed by letters, digits and ":._-", at most 100 bytes of them (the
 //   rest starts the next name), and skips anything else up to white space or
-//   "/>" unread. An end tag is its name, then anything up to '>'. "<!" other
-//   than a comment or a DOCTYPE is skipped up to '>', as is "<?" with a name;
-//   "<?" without one is dropped and what follows it is read as content.
+//   "/>" unread. An end tag is its name, then anything up to '>'. "<?" with a
+//   name is skipped up to '>'; "<?" without one is dropped, and "<!" other than
+//   a comment or a DOCTYPE is the text "<": what follows either is read as
+//   content, so a tag right after them is a tag.
 //
 // Both lowercase element and attribute names, so names are compared so.
 #include "markup_walk.h"
 
+#include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
 #include <libxml/xmlversion.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "ascii.h"
 
@@ -45,6 +48,11 @@ bool is_markup_space(char c) {
 }
 
 bool is_short_name_start(char c) { return is_ascii_letter(c) || c == '_' || c == ':' || c == '.'; }
+
+/// Whether "<?" and this byte begin a processing instruction before 2.14,
+/// which runs to the next '>'. A non-ASCII letter does too there; walking its
+/// content as markup instead only counts more than the parser reads.
+bool is_pi_name_start(char c) { return is_ascii_letter(c) || c == '_' || c == ':'; }
 bool is_short_name_char(char c) { return is_short_name_start(c) || is_ascii_digit(c) || c == '-'; }
 
 /// A byte of an entity name as either tokenizer could read one: the name
@@ -102,8 +110,22 @@ void MarkupWalk::event(std::size_t at, bool in_raw_text) {
         pos_ = k - 1;
 }
 
+std::size_t MarkupWalk::find_either(std::size_t from, std::size_t end, char a, char b) {
+    if (from >= end) return end;
+    const char* const data = page_.data();
+    // Where `a` is, from an earlier search up to the same end if it holds.
+    if (found_.c != a || found_.end != end || found_.from > from || found_.at < from) {
+        const void* at = std::memchr(data + from, a, end - from);
+        found_ = {a, from, end,
+                  at ? static_cast<std::size_t>(static_cast<const char*>(at) - data) : end};
+    }
+    const void* second = std::memchr(data + from, b, found_.at - from);
+    return second ? static_cast<std::size_t>(static_cast<const char*>(second) - data) : found_.at;
+}
+
 void MarkupWalk::step_text(std::size_t end) {
-    const std::size_t at = page_.substr(0, end).find_first_of("<&", pos_);
+    const std::size_t found = find_either(pos_, end, '<', '&');
+    const std::size_t at = found == end ? NONE : found;
     if (at == NONE) {
         pos_ = end;
     } else if (page_[at] == '&') {
@@ -135,17 +157,31 @@ void MarkupWalk::open_markup(std::size_t at) {
         // Its quoted identifiers may hold '>'.
         state_ = State::waiting;
         wait_from_ = at;
-    } else if (c == '!' || (c == '?' && (html5 || is_short_name_start(next(at + 2)))) ||
-               (c == '/' && html5)) {
+    } else if (html5 ? (c == '!' || c == '?' || c == '/')
+                     : (c == '?' && is_pi_name_start(next(at + 2)))) {
         state_ = State::to_gt;
         pos_ = at + 2;
     } else {
+        // Before 2.14 any other "<" is the text "<" ("<!x" included), and
+        // "<?" or "</" without a name is dropped: what follows is content.
         pos_ = at + (c == '?' || c == '/' ? 2 : 1);
     }
 }
 
 void MarkupWalk::step_tag(std::size_t end) {
     while (pos_ < end && hostile_ == NONE && state_ != State::text && state_ != State::waiting) {
+        // A quoted value is read to its quote or a reference at once.
+        if (state_ == State::double_quoted || state_ == State::single_quoted) {
+            pos_ = find_either(pos_, end, state_ == State::double_quoted ? '"' : '\'', '&');
+            if (pos_ == end) break;
+        }
+        // So is a name, before 2.14.
+        if (tokenizer_ == Tokenizer::before_2_14 &&
+            (state_ == State::tag_name || state_ == State::name)) {
+            const std::size_t last = std::min(end, name_start_ + SHORT_NAME_BYTES);
+            while (pos_ < last && is_short_name_char(page_[pos_])) ++pos_;
+            if (pos_ == end) break;
+        }
         const char c = page_[pos_];
         if (tokenizer_ == Tokenizer::html5) {
             step_tag_html5(c);
@@ -368,6 +404,16 @@ void MarkupWalk::end_name(std::size_t at, bool attribute) {
         hostile_ = tag_start_;
         return;
     }
+    if (end_tag_ && !attribute) {
+        std::size_t searched = 0;
+        for (auto it = open_.rbegin(); it != open_.rend(); ++it) {
+            ++searched;
+            if (*it == last_name_) break;
+        }
+        end_tag_search_ += std::max<std::size_t>(searched, 1);
+        if (end_tag_search_ > MAX_END_TAG_SEARCH) hostile_ = tag_start_;
+        return;
+    }
     if (!attribute && !end_tag_ && name.size() <= 9) {
         std::string lower(name);
         std::transform(lower.begin(), lower.end(), lower.begin(), ascii_lower);
@@ -390,11 +436,27 @@ void MarkupWalk::reference(std::size_t at) {
     std::size_t end = at + 1;
     while (end < page_.size() && is_reference_char(page_[end])) ++end;
     pos_ = end;
+    if (end == at + 1) return;
+    const bool in_tag = state_ != State::text;
     // Entity names are compared as they are written: &Amp; is not &amp;.
-    if (end > at + 1 && !add_name(page_.substr(at + 1, end - at - 1), false, false)) {
-        const bool in_tag = state_ != State::text;
+    if (!add_name(page_.substr(at + 1, end - at - 1), false, false)) {
         hostile_ = in_tag ? tag_start_ : at;
+        return;
     }
+#if LIBXML_VERSION < 21400
+    // Only a name followed by ';' is looked up. From 2.14 on the lookup costs
+    // no more than for a name HTML defines.
+    if (end == page_.size() || page_[end] != ';') return;
+    auto& entity = last_entry_->entity;
+    if (entity == Name::Entity::not_looked_up) {
+        const std::string name(page_.substr(at + 1, end - at - 1));
+        entity = htmlEntityLookup(reinterpret_cast<const xmlChar*>(name.c_str())) != nullptr
+                     ? Name::Entity::defined
+                     : Name::Entity::undefined;
+    }
+    if (entity == Name::Entity::undefined && ++unknown_references_ > MAX_UNKNOWN_ENTITY_REFERENCES)
+        hostile_ = in_tag ? tag_start_ : at;
+#endif
 }
 
 bool MarkupWalk::add_name(std::string_view name, bool lowercase, bool attribute) {
@@ -404,15 +466,17 @@ bool MarkupWalk::add_name(std::string_view name, bool lowercase, bool attribute)
         std::transform(scratch_.begin(), scratch_.end(), scratch_.begin(), ascii_lower);
         name = scratch_;
     }
+    last_name_ = name;
     auto it = names_.find(name);
     if (it == names_.end()) {
         if (names_.size() == MAX_DISTINCT_NAMES) return false;
-        it = names_.emplace(std::string(name), NONE).first;
+        it = names_.emplace(std::string(name), Name{NONE, Name::Entity::not_looked_up}).first;
     }
+    last_entry_ = &it->second;
     if (!attribute) return true;
     comparisons_ += tag_names_;
-    if (it->second != tag_) {
-        it->second = tag_;
+    if (it->second.tag != tag_) {
+        it->second.tag = tag_;
         ++tag_names_;
     }
     return tag_names_ <= MAX_ATTRIBUTE_NAMES && comparisons_ <= MAX_ATTRIBUTE_COMPARISONS;

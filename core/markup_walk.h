@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace lemma {
 
@@ -35,6 +36,21 @@ inline constexpr std::size_t MAX_ATTRIBUTE_COMPARISONS = 25'000'000;
 /// and a few dozen entities (a result page about 45 names in all).
 inline constexpr std::size_t MAX_DISTINCT_NAMES = 10'000;
 
+/// The most open elements the end tags of one page may be looked up among. The
+/// parser looks an end tag's name up among the open elements from the
+/// innermost out (and, past one that ends later, such as a table, in a table
+/// of its own for each): a stray `</b>` under 250 open elements costs about
+/// 3,000 name comparisons, and 8 MiB of them took 14 to 29 s on libxml2 2.9.
+/// An ordinary end tag closes one of the innermost few: an 8 MiB result page
+/// comes to a few hundred thousand.
+inline constexpr std::size_t MAX_END_TAG_SEARCH = 4'000'000;
+
+/// The most references one page may make to entities HTML does not define
+/// ("&zz;"), with a libxml2 before 2.14. Its parser looks such a name up
+/// through the whole list of HTML's entities: 8 MiB of them took 1.9 s, an
+/// ordinary 8 MiB page 0.13 s. Real pages write a few at most.
+inline constexpr std::size_t MAX_UNKNOWN_ENTITY_REFERENCES = 200'000;
+
 /// Which tokenizer the linked libxml2 has: the one of releases before 2.14, or
 /// the HTML5 tokenizer of 2.14 and later.
 enum class Tokenizer { before_2_14, html5 };
@@ -54,7 +70,11 @@ enum class Tokenizer { before_2_14, html5 };
 /// learns from the parser's events.
 class MarkupWalk {
 public:
-    MarkupWalk(std::string_view page, Tokenizer tokenizer) : page_(page), tokenizer_(tokenizer) {}
+    /// `open` names the elements the parser has open, outermost first, as
+    /// far as its events have told; the walk looks its end tags up there.
+    MarkupWalk(std::string_view page, Tokenizer tokenizer,
+               const std::vector<std::string_view>& open)
+        : page_(page), tokenizer_(tokenizer), open_(open) {}
 
     /// How much of page[0, end) the parser may be given: `end`, or where the
     /// page turns hostile (the start of the tag or reference that holds one
@@ -84,6 +104,10 @@ private:
         end_tag_rest,  // before 2.14: an end tag after its name, up to '>'
     };
 
+    /// The first of page_[from, end) that is `a` or `b`, or `end`: memchr,
+    /// which reads many bytes at a step, once for `b` and, for `a`, once
+    /// for as long as the same `a` is the next.
+    std::size_t find_either(std::size_t from, std::size_t end, char a, char b);
     void step_text(std::size_t end);
     void open_markup(std::size_t at);
     void step_tag(std::size_t end);
@@ -108,7 +132,9 @@ private:
     std::size_t name_start_ = 0;
     std::size_t tag_names_ = 0;    // distinct attribute names of this tag
     std::size_t comparisons_ = 0;  // attribute comparisons of the page so far
-    bool raw_text_ = false;        // whether this is a start tag of a raw-text element
+    const std::vector<std::string_view>& open_;
+    std::size_t end_tag_search_ = 0;  // open elements looked through by end tags so far
+    bool raw_text_ = false;           // whether this is a start tag of a raw-text element
     std::size_t wait_from_ = 0;
 
     struct NameHash {
@@ -117,9 +143,21 @@ private:
             return std::hash<std::string_view>{}(name);
         }
     };
-    // Each distinct name, with the last tag that had it as an attribute.
-    std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> names_;
-    std::string scratch_;  // a name in lower case, when it is not already
+    // Each distinct name, with the last tag that had it as an attribute and
+    // whether HTML defines an entity of that name (once looked up).
+    struct Name {
+        std::size_t tag;
+        enum class Entity : unsigned char { not_looked_up, defined, undefined } entity;
+    };
+    std::unordered_map<std::string, Name, NameHash, std::equal_to<>> names_;
+    Name* last_entry_ = nullptr;                           // of the name add_name last took
+    [[maybe_unused]] std::size_t unknown_references_ = 0;  // to entities HTML does not define
+    struct Found {
+        char c = '\0';
+        std::size_t from = 0, end = 0, at = 0;  // page_[from, end) holds `c` first at `at`
+    } found_;
+    std::string scratch_;         // a name in lower case, when it is not already
+    std::string_view last_name_;  // the name add_name last took, as compared
 };
 
 }  // namespace lemma

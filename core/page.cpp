@@ -9,7 +9,17 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+#else
+#include <time.h>
+#endif
+
 #include <algorithm>
+#include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <unordered_set>
@@ -210,6 +220,76 @@ private:
     std::vector<std::optional<std::string>> runs_;
 };
 
+/// The CPU time the calling thread has taken.
+std::chrono::nanoseconds thread_cpu_time() {
+#ifdef _WIN32
+    FILETIME created, exited, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return {};
+    const auto ticks = [](const FILETIME& t) {
+        return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
+    return std::chrono::nanoseconds((ticks(kernel) + ticks(user)) * 100);  // 100 ns ticks
+#else
+    timespec now{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return {};
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+#endif
+}
+
+/// Keeps the time limits of reading, and runs the caller's hook, between
+/// pieces of the page. The steady clock is read at every piece; the CPU clock,
+/// which costs a system call, every READ_CPU_PIECES pieces or CPU_READ_EVERY,
+/// whichever comes first (a thread takes no more CPU time than passes).
+class ReadingPace {
+public:
+    explicit ReadingPace(const PageReading& reading) : reading_(reading) {
+        last_hook_ = last_cpu_read_ = now();
+        last_cpu_ = cpu_now();
+        // Due at the first piece after the first: what came before reading
+        // (decoding the body) has already taken some of the interval.
+        last_hook_ -= WHILE_READING_INTERVAL;
+    }
+
+    /// Whether the next piece may be read. The hook's exception passes out.
+    bool next_piece() {
+        const auto at = now();
+        if (at >= reading_.deadline) return false;
+        if (++pieces_ >= READ_CPU_PIECES || at - last_cpu_read_ >= CPU_READ_EVERY) {
+            const auto cpu = cpu_now();
+            spent_ += cpu - last_cpu_;
+            last_cpu_ = cpu;
+            last_cpu_read_ = at;
+            pieces_ = 0;
+            if (spent_ >= reading_.cpu_budget) return false;
+        }
+        if (reading_.while_reading && at - last_hook_ >= WHILE_READING_INTERVAL) {
+            reading_.while_reading();
+            // What the hook took is not reading's.
+            last_hook_ = last_cpu_read_ = now();
+            last_cpu_ = cpu_now();
+        }
+        return true;
+    }
+
+private:
+    static constexpr std::size_t READ_CPU_PIECES = 64;
+    static constexpr std::chrono::milliseconds CPU_READ_EVERY{10};
+
+    std::chrono::steady_clock::time_point now() const {
+        return reading_.clock ? reading_.clock() : std::chrono::steady_clock::now();
+    }
+    std::chrono::nanoseconds cpu_now() const {
+        return reading_.cpu_clock ? reading_.cpu_clock() : thread_cpu_time();
+    }
+
+    const PageReading& reading_;
+    std::chrono::steady_clock::time_point last_hook_;
+    std::chrono::steady_clock::time_point last_cpu_read_;
+    std::chrono::nanoseconds last_cpu_{};
+    std::chrono::nanoseconds spent_{};
+    std::size_t pieces_ = 0;
+};
+
 std::string lowercase(std::string_view text) {
     std::string out;
     icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
@@ -223,10 +303,12 @@ std::string lowercase(std::string_view text) {
 /// node, script content into one CDATA node), without keeping the tree.
 class PageReader {
 public:
-    PageReader(std::string_view page, PageReadCost& cost)
+    PageReader(std::string_view page, PageReadCost& cost, const PageReading& reading)
         : page_(page),
+          cost_(cost),
+          pace_(reading),
           tokenizer_(linked_tokenizer()),
-          walk_(page, tokenizer_),
+          walk_(page, tokenizer_, open_names_),
           headings_(cost, page.size()) {}
 
     /// Lets the parser read the page piece by piece, as from a file; returns
@@ -236,6 +318,8 @@ public:
         xmlDoc* doc =
             htmlCtxtReadIO(parser, read_piece, nullptr, this, nullptr, "UTF-8", PARSE_OPTIONS);
         xmlFreeDoc(doc);  // none is built; the events were read as they came
+        cost_.parse_errors += errors_;
+        if (failure_) std::rethrow_exception(failure_);
         flush_text();
         while (!open_.empty()) close_element();
         return given_;
@@ -269,7 +353,14 @@ public:
         sax.internalSubset = [](void* self, const xmlChar*, const xmlChar*, const xmlChar*) {
             static_cast<PageReader*>(self)->event();
         };
-        sax.initialized = 1;
+        // Errors are counted, not read. The structured handler is taken only
+        // from a handler marked as SAX2's; the HTML parser takes no other
+        // callback of SAX2's.
+        sax.serror = [](void* self, auto*) {
+            auto& reader = *static_cast<PageReader*>(self);
+            ++reader.errors_;
+        };
+        sax.initialized = XML_SAX2_MAGIC;
         return sax;
     }
 
@@ -280,6 +371,27 @@ private:
         auto& reader = *static_cast<PageReader*>(self);
         const std::size_t stop = std::min(reader.page_.size(), reader.hostile_);
         if (reader.stopped_ || len <= 0 || reader.given_ >= stop) return 0;
+        // Time runs out as a hostile page does: the parser reads the page as
+        // if it ended here. The hook's exception cannot pass through the
+        // parser: it waits until the parser has returned.
+        if (reader.errors_ > MAX_PARSE_ERRORS) {
+            reader.hostile_ = reader.given_;
+            return 0;
+        }
+        if (reader.given_ > 0) {
+            bool go_on = false;
+            try {
+                go_on = reader.pace_.next_piece();
+            } catch (...) {
+                reader.failure_ = std::current_exception();
+                reader.stopped_ = true;
+            }
+            if (!go_on) {
+                reader.cost_.out_of_time = !reader.failure_;
+                reader.hostile_ = reader.given_;
+                return 0;
+            }
+        }
         const std::size_t rest = stop - reader.given_;
         std::size_t n = std::min({rest, PIECE_BYTES, static_cast<std::size_t>(len)});
         // Whole characters only, so that what the parser has converted is
@@ -287,6 +399,19 @@ private:
         while (n < rest && n > 1 &&
                (static_cast<unsigned char>(reader.page_[reader.given_ + n]) & 0xC0) == 0x80) {
             --n;
+        }
+        // Nor right after "&", "&#" or "&#x": libxml2 before 2.14 reads a
+        // character reference in an attribute value three bytes ahead without
+        // asking for more input, and a piece ending there ends the value (and
+        // with it the tag's later attributes). Elsewhere it keeps a few
+        // hundred bytes ahead.
+        if (n < rest) {
+            for (std::size_t back = 1; back <= 3 && back < n; ++back) {
+                if (reader.page_[reader.given_ + n - back] == '&') {
+                    n -= back;
+                    break;
+                }
+            }
         }
         // Up to where the page turns hostile, if it does in this piece: the
         // parser reads the page as if it ended there.
@@ -334,6 +459,7 @@ private:
         // The parser gives element names in lower case.
         const bool selected = name == "h4" && has_class_token(attributes, "text-uppercase");
         open_.push_back({selected, has_raw_text(tokenizer_, name)});
+        open_names_.push_back(name);  // the parser's own copy, kept for the whole parse
         if (selected) headings_.open_heading();
         event();
     }
@@ -353,6 +479,7 @@ private:
     void close_element() {
         if (open_.back().heading) headings_.close_heading();
         open_.pop_back();
+        open_names_.pop_back();
         stop_if_headings_exhausted();
     }
 
@@ -381,10 +508,15 @@ private:
     }
 
     std::string_view page_;
+    PageReadCost& cost_;
+    ReadingPace pace_;
+    std::exception_ptr failure_;  // from the caller's hook
+    std::size_t errors_ = 0;      // the parser reported
     htmlParserCtxt* parser_ = nullptr;
     std::size_t given_ = 0;
     bool stopped_ = false;
     Tokenizer tokenizer_;
+    std::vector<std::string_view> open_names_;  // of the open elements, outermost first
     MarkupWalk walk_;
     std::size_t hostile_ = std::string_view::npos;  // where the walk found the page turn hostile
     HeadingRuns headings_;
@@ -399,13 +531,13 @@ private:
 
 }  // namespace
 
-LemmaList lemmas_from_html(const BodyText& text, PageReadCost* cost) {
+LemmaList lemmas_from_html(const BodyText& text, PageReadCost* cost, const PageReading& reading) {
     PageReadCost ignored;
     if (cost == nullptr) cost = &ignored;
     LemmaList lemmas;
     const std::string_view page = text.str();
 
-    PageReader reader(page, *cost);
+    PageReader reader(page, *cost, reading);
     htmlSAXHandler sax = PageReader::handler();
 #if LIBXML_VERSION >= 21100
     const std::unique_ptr<htmlParserCtxt, ParserDeleter> parser{
@@ -431,8 +563,8 @@ LemmaList lemmas_from_html(const BodyText& text, PageReadCost* cost) {
     return lemmas;
 }
 
-LemmaList lemmas_from_html(std::string_view html, PageReadCost* cost) {
-    return lemmas_from_html(BodyText::from_utf8(html), cost);
+LemmaList lemmas_from_html(std::string_view html, PageReadCost* cost, const PageReading& reading) {
+    return lemmas_from_html(BodyText::from_utf8(html), cost, reading);
 }
 
 }  // namespace lemma

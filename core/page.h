@@ -7,7 +7,9 @@
 // possibly empty. An empty list means the page held no matching heading.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +35,42 @@ struct PageReadCost {
     std::size_t text_bytes = 0;       // bytes of heading text looked at for a run
     std::size_t lemmas_examined = 0;  // earlier lemmas a new one was checked against
     std::size_t bytes_parsed = 0;     // bytes of the page handed to the parser
+    std::size_t parse_errors = 0;     // errors the parser reported
+    bool out_of_time = false;         // reading passed a time limit of PageReading
+};
+
+/// The CPU time reading one page may take: past it the page is read as if it
+/// ended where reading is. A result page takes a millisecond or two, 8 MiB of
+/// ordinary markup about a tenth of a second.
+inline constexpr std::chrono::milliseconds PAGE_CPU_BUDGET{2000};
+
+/// The most errors the parser may report on one page. The parser before 2.13
+/// words each error as it meets it, and a page made only of errors (a DOCTYPE's
+/// literal of letters it does not take, say) took 1.1 to 2.1 s per 8 MiB, an
+/// ordinary one 0.13 s. A result page has a few thousand at most (a link that
+/// leaves '&' unescaped in its URL makes an error of each); 8 MiB of nothing
+/// but such links about 200,000.
+inline constexpr std::size_t MAX_PARSE_ERRORS = 500'000;
+
+/// How often at least `PageReading::while_reading` runs while a page is read.
+inline constexpr std::chrono::milliseconds WHILE_READING_INTERVAL{50};
+
+/// What reading a page answers to besides the page: a caller's hook to run
+/// meanwhile, and the limits of time past which the page is read as if it
+/// ended where reading is, keeping the lemmas before.
+struct PageReading {
+    /// Runs on the reading thread between pieces of the page, at least every
+    /// WHILE_READING_INTERVAL of reading, so a window waiting on the lookup
+    /// keeps itself drawn. An exception from it ends reading and passes out.
+    std::function<void()> while_reading{};
+    /// Where reading stops, by the steady clock (a lookup's own deadline).
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+    /// The CPU time reading may take, the hook's own not counted.
+    std::chrono::nanoseconds cpu_budget = PAGE_CPU_BUDGET;
+    /// The clocks reading goes by: the reading thread's CPU time and the
+    /// steady clock when empty.
+    std::function<std::chrono::nanoseconds()> cpu_clock{};
+    std::function<std::chrono::steady_clock::time_point()> clock{};
 };
 
 /// The lemmas a result page lists: the first word run of each
@@ -51,12 +89,17 @@ struct PageReadCost {
 /// comparisons with the earlier ones of their tags (markup_walk.h). Names are
 /// what the parser takes as names: the words of a quoted value are none. No
 /// real page comes near these; past them the parser would spend time quadratic
-/// in their number. A NUL reads as U+FFFD.
+/// in their number. So is a page whose end tags would be looked up among more
+/// than MAX_END_TAG_SEARCH open elements in all (stray end tags under deep
+/// nesting; markup_walk.h), one past MAX_PARSE_ERRORS errors of the parser,
+/// and one whose reading passes the limits of `reading`. A NUL reads as U+FFFD.
 /// `cost`, when given, receives what reading the page cost.
-[[nodiscard]] LemmaList lemmas_from_html(const BodyText& text, PageReadCost* cost = nullptr);
+[[nodiscard]] LemmaList lemmas_from_html(const BodyText& text, PageReadCost* cost = nullptr,
+                                         const PageReading& reading = {});
 
 /// The same for a page given as UTF-8 bytes, read as BodyText::from_utf8 reads
 /// them (any bytes are accepted).
-[[nodiscard]] LemmaList lemmas_from_html(std::string_view html, PageReadCost* cost = nullptr);
+[[nodiscard]] LemmaList lemmas_from_html(std::string_view html, PageReadCost* cost = nullptr,
+                                         const PageReading& reading = {});
 
 }  // namespace lemma

@@ -3,9 +3,13 @@
 // Reading a result page: which headings count, what text they give, and what
 // a whole body gives once decoded.
 #include <gtest/gtest.h>
+#include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
+#include <libxml/tree.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <stdexcept>
 
 #include <fstream>
 #include <sstream>
@@ -648,6 +652,70 @@ INSTANTIATE_TEST_SUITE_P(
                     [] { return svg_path_of_tokens(110) + "<p>" + prose(120) + "</p>"; }}),
     lemma::test::TagName{});
 
+// The headings a whole-buffer parse of the page finds: h4 elements whose
+// class attribute is exactly "text-uppercase".
+int tree_headings(const std::string& html) {
+    constexpr int options = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
+                            HTML_PARSE_NONET | HTML_PARSE_IGNORE_ENC | XML_PARSE_HUGE;
+    xmlDoc* doc =
+        htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8", options);
+    int found = 0;
+    std::vector<xmlNode*> todo{xmlDocGetRootElement(doc)};
+    while (!todo.empty()) {
+        xmlNode* node = todo.back();
+        todo.pop_back();
+        if (node == nullptr) continue;
+        if (node->type == XML_ELEMENT_NODE &&
+            xmlStrEqual(node->name, reinterpret_cast<const xmlChar*>("h4"))) {
+            xmlChar* cls = xmlGetProp(node, reinterpret_cast<const xmlChar*>("class"));
+            if (cls != nullptr &&
+                xmlStrEqual(cls, reinterpret_cast<const xmlChar*>("text-uppercase")))
+                ++found;
+            xmlFree(cls);
+        }
+        todo.push_back(node->next);
+        todo.push_back(node->children);
+    }
+    xmlFreeDoc(doc);
+    return found;
+}
+
+// Character references in a long attribute value, before the class of the
+// heading that holds it. The page reaches the parser in pieces, and the value
+// crosses the end of one at every offset of the references in it: the value
+// is read whole wherever the cut falls, as a parse of the whole page reads it.
+struct ReferenceCase {
+    const char* tag;
+    const char* reference;  // one of those repeated in the value
+};
+
+void PrintTo(const ReferenceCase& c, std::ostream* os) { *os << c.tag; }
+
+class ReferenceInAttribute : public ::testing::TestWithParam<ReferenceCase> {};
+
+TEST_P(ReferenceInAttribute, value_is_read_whole_at_every_offset_of_a_piece) {
+    std::string value;
+    while (value.size() < 1200) value += std::string(GetParam().reference) + "кіт ";
+    std::vector<int> lost;
+    for (int shift = 0; shift <= 1100; ++shift) {
+        const std::string html = page("<p>" + std::string(shift, 'x') + "</p><h4 title=\"" + value +
+                                      "\" class=\"text-uppercase\">КІТ</h4>"
+                                      "<h4 class=\"text-uppercase\">ПЕС</h4>");
+        ASSERT_EQ(tree_headings(html), 2) << "shifted by " << shift;
+        if (lemmas_from_html(html) != LemmaList{"кіт", "пес"}) lost.push_back(shift);
+    }
+    EXPECT_TRUE(lost.empty()) << lost.size() << " offsets lose a heading, the first "
+                              << (lost.empty() ? 0 : lost.front());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, ReferenceInAttribute,
+                         ::testing::Values(ReferenceCase{"guillemets", "&#171;кіт&#187;"},
+                                           ReferenceCase{"decimal_apostrophe", "it&#39;s "},
+                                           ReferenceCase{"hex_apostrophe", "it&#x27;s "},
+                                           ReferenceCase{"named_reference",
+                                                         "&laquo;a&raquo; &amp; "}),
+                         lemma::test::TagName{});
+
 std::string distinct_attributes(int n) {
     std::string tag = "<div";
     for (int i = 0; i < n; ++i) tag += " a" + std::to_string(i);
@@ -704,6 +772,11 @@ INSTANTIATE_TEST_SUITE_P(
         BeforeTagCase{"processing_instruction", after_heading("<?php x ?>"), {"кіт"}},
         // Before 2.14 "<?" without a name is dropped and the tag is read.
         BeforeTagCase{"question_mark_without_a_name", after_heading("<? "), {"кіт"}, true},
+        // Before 2.14 "<!" other than a comment or a DOCTYPE is the text "<",
+        // and "<?." no processing instruction: the tag right after is a tag.
+        BeforeTagCase{"bang_before_the_tag", after_heading("<!"), {"кіт"}, true},
+        BeforeTagCase{"bang_and_text_before_the_tag", after_heading("<!x "), {"кіт"}, true},
+        BeforeTagCase{"question_mark_and_full_stop", after_heading("<?."), {"кіт"}, true},
         BeforeTagCase{"comment", after_heading("<!-- <div a=\" -->"), {"кіт"}},
         BeforeTagCase{"script_with_markup_in_it",
                       after_heading("<script>var a = '<b c=\"';</script>"),
@@ -801,6 +874,199 @@ TEST(ManyAttributes, attributes_that_cost_too_many_comparisons_end_the_page) {
         EXPECT_EQ(lemmas_from_html(html, &cost), (LemmaList{"кіт"}));
         EXPECT_LT(cost.bytes_parsed, html.size() / 2);
     }
+}
+
+// --- Reading as part of the lookup's wait --------------------------------------
+
+/// A page of the two headings with `filler` between them.
+std::string two_headings_around(const std::string& filler) {
+    return "<html><body><h4 class=\"text-uppercase\">КІТ</h4>" + filler +
+           "<h4 class=\"text-uppercase\">ПЕС</h4></body></html>";
+}
+
+std::string paragraphs(std::size_t bytes) {
+    std::string out;
+    while (out.size() < bytes) out += "<p>Значення <b>слова</b> з <i>прикладами</i>.</p>\n";
+    return out;
+}
+
+/// A steady clock that moves on by `step` each time it is read.
+struct FakeClock {
+    std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now();
+    std::chrono::milliseconds step;
+    std::chrono::steady_clock::time_point operator()() { return at += step; }
+};
+
+TEST(PageReading, the_hook_runs_between_pieces_while_the_page_is_read) {
+    const std::string html = two_headings_around(paragraphs(1'000'000));
+    PageReading reading;
+    reading.clock = FakeClock{.step = std::chrono::milliseconds(10)};
+    int calls = 0;
+    reading.while_reading = [&] { ++calls; };
+    PageReadCost cost;
+    EXPECT_EQ(lemmas_from_html(html, &cost, reading), (LemmaList{"кіт", "пес"}));
+    EXPECT_EQ(cost.bytes_parsed, html.size());
+    EXPECT_FALSE(cost.out_of_time);
+    // A megabyte is a couple of thousand pieces; at 10 ms a piece by that
+    // clock, the hook is due every few of them.
+    EXPECT_GE(calls, 200);
+}
+
+TEST(PageReading, an_exception_from_the_hook_ends_reading_and_passes_out) {
+    const std::string html = two_headings_around(paragraphs(200'000));
+    PageReading reading;
+    reading.clock = FakeClock{.step = std::chrono::milliseconds(100)};
+    int calls = 0;
+    reading.while_reading = [&] {
+        if (++calls == 3) throw std::runtime_error("from the hook");
+    };
+    EXPECT_THROW((void)lemmas_from_html(html, nullptr, reading), std::runtime_error);
+    EXPECT_EQ(calls, 3);
+    reading.while_reading = {};
+    EXPECT_EQ(lemmas_from_html(html, nullptr, reading), (LemmaList{"кіт", "пес"}));
+}
+
+// Past a time limit the page is read as if it ended there: the lemmas before
+// count, the rest of the page is not read.
+struct TimeCase {
+    const char* tag;
+    PageReading (*reading)();
+};
+
+void PrintTo(const TimeCase& c, std::ostream* os) { *os << c.tag; }
+
+class OutOfTime : public ::testing::TestWithParam<TimeCase> {};
+
+TEST_P(OutOfTime, reading_stops_where_it_is_and_keeps_the_lemmas_before) {
+    const std::string html = two_headings_around(paragraphs(2'000'000));
+    PageReadCost cost;
+    EXPECT_EQ(lemmas_from_html(html, &cost, GetParam().reading()), LemmaList{"кіт"});
+    EXPECT_TRUE(cost.out_of_time);
+    EXPECT_LT(cost.bytes_parsed, html.size() / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, OutOfTime,
+    ::testing::Values(TimeCase{"cpu_budget",
+                               [] {
+                                   // Each reading of the CPU clock finds a
+                                   // millisecond more spent.
+                                   PageReading reading;
+                                   reading.cpu_budget = std::chrono::milliseconds(5);
+                                   reading.cpu_clock = [t = std::chrono::nanoseconds{}]() mutable {
+                                       return t += std::chrono::milliseconds(1);
+                                   };
+                                   return reading;
+                               }},
+                      TimeCase{"deadline",
+                               [] {
+                                   PageReading reading;
+                                   FakeClock clock{.step = std::chrono::milliseconds(1)};
+                                   reading.deadline = clock.at + std::chrono::milliseconds(50);
+                                   reading.clock = clock;
+                                   return reading;
+                               }},
+                      TimeCase{"deadline_already_passed",
+                               [] {
+                                   PageReading reading;
+                                   reading.deadline = std::chrono::steady_clock::now();
+                                   return reading;
+                               }}),
+    lemma::test::TagName{});
+
+TEST(PageReading, the_hooks_own_time_is_not_reading_time) {
+    // A hook that takes 10 ms of CPU, by the clock, at every call: reading
+    // itself takes none, so the budget is never spent.
+    const std::string html = two_headings_around(paragraphs(500'000));
+    PageReading reading;
+    std::chrono::nanoseconds cpu{};
+    reading.cpu_budget = std::chrono::milliseconds(5);
+    reading.cpu_clock = [&] { return cpu; };
+    reading.clock = FakeClock{.step = std::chrono::milliseconds(20)};
+    reading.while_reading = [&] { cpu += std::chrono::milliseconds(10); };
+    PageReadCost cost;
+    EXPECT_EQ(lemmas_from_html(html, &cost, reading), (LemmaList{"кіт", "пес"}));
+    EXPECT_FALSE(cost.out_of_time);
+}
+
+// Hostile pages that escaped the other bounds: each ends where it turns
+// hostile, with the lemmas before it, well before the time limits, which the
+// clocks here never let run out.
+struct HostileCase {
+    const char* tag;
+    std::string (*page)();
+    std::size_t read_at_most;  // bytes of the page
+    // The HTML5 tokenizer (libxml2 2.14 and later) words few errors and looks
+    // entity names up at once: it reads such a page to its end as quickly as
+    // an ordinary one.
+    bool html5_reads_whole = false;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.tag; }
+
+class HostilePage : public ::testing::TestWithParam<HostileCase> {};
+
+PageReading timeless() {
+    PageReading reading;
+    reading.cpu_clock = [] { return std::chrono::nanoseconds{}; };
+    return reading;
+}
+
+TEST_P(HostilePage, ends_where_it_turns_hostile) {
+    const std::string html = GetParam().page();
+    PageReadCost cost;
+    const auto lemmas = lemmas_from_html(html, &cost, timeless());
+    if (GetParam().html5_reads_whole && html5_tokenizer()) {
+        EXPECT_EQ(lemmas, (LemmaList{"кіт", "пес"}));
+        return;
+    }
+    EXPECT_EQ(lemmas, LemmaList{"кіт"});
+    EXPECT_LE(cost.bytes_parsed, GetParam().read_at_most);
+    EXPECT_GT(cost.bytes_parsed, 0U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, HostilePage,
+                         ::testing::Values(HostileCase{"stray_end_tags_under_deep_nesting",
+                                                       [] {
+                                                           std::string filler = "<b><table>";
+                                                           for (int i = 0; i < 248; ++i)
+                                                               filler += "<span>";
+                                                           while (filler.size() < 4'000'000)
+                                                               filler += "</b>";
+                                                           return two_headings_around(filler);
+                                                       },
+                                                       200'000},
+                                           HostileCase{"references_to_undefined_entities",
+                                                       [] {
+                                                           std::string filler;
+                                                           while (filler.size() < 4'000'000)
+                                                               filler += "&zz;";
+                                                           return two_headings_around(filler);
+                                                       },
+                                                       1'000'000, true},
+                                           HostileCase{
+                                               "parser_errors_only",
+                                               [] {
+                                                   // Letters a public identifier may not hold: an
+                                                   // error each.
+                                                   std::string filler = "<!DOCTYPE html PUBLIC \"";
+                                                   while (filler.size() < 4'000'000)
+                                                       filler += "кіт";
+                                                   return two_headings_around(filler + "\">");
+                                               },
+                                               2'000'000, true}),
+                         lemma::test::TagName{});
+
+TEST(HostilePage, deep_nesting_with_matching_end_tags_is_read_to_the_end) {
+    // As deep as the stray end tags above, but every end tag closes the
+    // innermost element: the parser finds it at once.
+    std::string filler = "<b><table>";
+    for (int i = 0; i < 240; ++i) filler += "<span>";
+    while (filler.size() < 2'000'000) filler += "<i>x</i>";
+    const std::string html = two_headings_around(filler);
+    PageReadCost cost;
+    EXPECT_EQ(lemmas_from_html(html, &cost, timeless()), (LemmaList{"кіт", "пес"}));
+    EXPECT_EQ(cost.bytes_parsed, html.size());
 }
 
 }  // namespace
