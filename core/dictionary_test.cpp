@@ -442,7 +442,11 @@ INSTANTIATE_TEST_SUITE_P(
         CharsetCase{"utf16_claimed_for_utf8_bytes", "text/html; charset=utf-16", HEADING_UTF8,
                     std::nullopt},
         CharsetCase{"utf8_claimed_for_1251_bytes", "text/html; charset=utf-8", HEADING_1251,
-                    LemmaList{}}),
+                    LemmaList{}},
+        // The page's own byte-order mark over the server's claim.
+        CharsetCase{"utf8_byte_order_mark_over_declared_windows_1251",
+                    "text/html; charset=windows-1251", "\xEF\xBB\xBF" + HEADING_UTF8,
+                    LemmaList{"кіт"}}),
     lemma::test::TagName{});
 
 // --- Answers no well-behaved server sends (a raw TLS server) ---------------
