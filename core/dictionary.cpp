@@ -162,6 +162,7 @@ struct Transfer {
     bool in_header_section = false;             // between a status line and its blank line
     bool header_section_ended = false;          // the latest response's section was complete
     std::optional<std::string> content_length;  // of the current response
+    bool codings_offered = false;               // the request offers OFFERED_CODINGS
     bool content_coded = false;  // the current response's body comes gzip or deflate coded
     // The current response's first Location field: libcurl's choice too. Past
     // MAX_LOCATION_BYTES only its length is kept.
@@ -255,7 +256,8 @@ bool check_field(Transfer& transfer, std::string_view line) {
         // on the build. Only what the request offers is taken, everywhere.
         return for_each_element(value, [&](std::string_view coding) {
             if (iequals(coding, "identity")) return true;
-            if (iequals(coding, "gzip") || iequals(coding, "deflate")) {
+            if (transfer.codings_offered &&
+                (iequals(coding, "gzip") || iequals(coding, "deflate"))) {
                 transfer.content_coded = true;
                 return true;
             }
@@ -484,8 +486,11 @@ std::optional<Response> http_get(const std::string& first_url, const LookupTarge
     opt(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     // A result page is a few times smaller compressed, and on a slow link its
     // size is most of the lookup's time. libcurl decodes it before the body
-    // callback sees it.
-    opt(CURLOPT_ACCEPT_ENCODING, OFFERED_CODINGS);
+    // callback sees it, when it was built with zlib (every build the program
+    // ships with is); without, the request offers no coding at all.
+    transfer.codings_offered =
+        (curl_version_info(CURLVERSION_NOW)->features & CURL_VERSION_LIBZ) != 0;
+    if (transfer.codings_offered) opt(CURLOPT_ACCEPT_ENCODING, OFFERED_CODINGS);
     opt(CURLOPT_SSL_VERIFYPEER, 1L);
     opt(CURLOPT_SSL_VERIFYHOST, 2L);
     if (!target.ca_file.empty()) opt(CURLOPT_CAINFO, target.ca_file.c_str());
