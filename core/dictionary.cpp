@@ -496,8 +496,9 @@ std::optional<Response> http_get(const std::string& first_url, const LookupTarge
     if (!target.ca_file.empty()) opt(CURLOPT_CAINFO, target.ca_file.c_str());
     opt(CURLOPT_CONNECTTIMEOUT_MS,
         static_cast<long>(std::chrono::milliseconds(target.connect_timeout).count()));
-    // A declared length over the bound fails before the body is read; an
-    // undeclared one is counted as it arrives.
+    // A declared length over the bound fails before the body is read (for a
+    // compressed body, its length as sent); the body as decoded is counted
+    // as it arrives.
     opt(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(target.max_body_bytes));
     opt(CURLOPT_WRITEFUNCTION, on_body);
     opt(CURLOPT_WRITEDATA, &transfer);
