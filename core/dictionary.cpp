@@ -227,6 +227,27 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
+/// A failure libcurl reports, in the program's words where libcurl's name no
+/// reason or the wrong one.
+Failure described_failure(CURLcode code, const char* error_buffer, const Transfer& transfer) {
+    // A header line past libcurl's limit never reaches the header callback:
+    // libcurl ends the transfer as out of memory (7.x) or with
+    // CURLE_TOO_LARGE (8.6 on; the name is missing from older headers).
+    constexpr auto too_large = static_cast<CURLcode>(100);
+    if ((code == CURLE_OUT_OF_MEMORY || code == too_large) && !transfer.header_section_ended) {
+        return {LookupFailure::malformed_answer, "the answer has a header line longer than " +
+                                                     std::to_string(CURL_MAX_HTTP_HEADER) +
+                                                     " bytes"};
+    }
+    Failure failure = curl_failure(code, error_buffer);
+    // After a complete header section that named gzip or deflate, the coding
+    // is one the request offered: the body itself does not decode.
+    if (code == CURLE_BAD_CONTENT_ENCODING && transfer.header_section_ended &&
+        transfer.content_coded)
+        failure.kind = LookupFailure::undecodable_body;
+    return failure;
+}
+
 /// A field of the current response's header section. False (with the reason
 /// in `transfer.refused`) ends the transfer.
 bool check_field(Transfer& transfer, std::string_view line) {
@@ -351,27 +372,6 @@ int on_request(void* user, char*, char*, int, int) {
     transfer.waiting_for_data = true;
     transfer.last_data = Clock::now();
     return CURL_PREREQFUNC_OK;
-}
-
-/// A failure libcurl reports, in the program's words where libcurl's name no
-/// reason or the wrong one.
-Failure described_failure(CURLcode code, const char* error_buffer, const Transfer& transfer) {
-    // A header line past libcurl's limit never reaches the header callback:
-    // libcurl ends the transfer as out of memory (7.x) or with
-    // CURLE_TOO_LARGE (8.6 on; the name is missing from older headers).
-    constexpr auto too_large = static_cast<CURLcode>(100);
-    if ((code == CURLE_OUT_OF_MEMORY || code == too_large) && !transfer.header_section_ended) {
-        return {LookupFailure::malformed_answer, "the answer has a header line longer than " +
-                                                     std::to_string(CURL_MAX_HTTP_HEADER) +
-                                                     " bytes"};
-    }
-    Failure failure = curl_failure(code, error_buffer);
-    // After a complete header section that named gzip or deflate, the coding
-    // is one the request offered: the body itself does not decode.
-    if (code == CURLE_BAD_CONTENT_ENCODING && transfer.header_section_ended &&
-        transfer.content_coded)
-        failure.kind = LookupFailure::undecodable_body;
-    return failure;
 }
 
 /// The limits of one lookup that no callback of libcurl's enforces.
