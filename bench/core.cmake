@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Benchmarks of the lookup core: page reading (beside a bare parse by the same
 # HTML parser), query word extraction, and a lookup round trip over loopback
-# HTTPS (beside a bare libcurl GET of the same page).
+# HTTPS (beside a bare libcurl GET of the same page), and over a link of
+# limited rate, the page compressed and not.
 find_package(CURL REQUIRED)
 find_package(LibXml2 REQUIRED)
 
@@ -19,7 +20,8 @@ target_link_libraries(bench_core PRIVATE
 # The round trip needs the loopback test server, which exists only in builds
 # with tests. It makes the throwaway certificates itself when they are missing.
 if(TARGET lemma_testsupport)
-  target_sources(bench_core PRIVATE "${core_bench_dir}/core_lookup.cpp")
+  target_sources(bench_core PRIVATE
+    "${core_bench_dir}/core_lookup.cpp" "${core_bench_dir}/core_slow_link.cpp")
   target_link_libraries(bench_core PRIVATE lemma_testsupport)
   target_compile_definitions(bench_core PRIVATE
     LEMMA_MAKE_TEST_CERTS="${PROJECT_SOURCE_DIR}/testsupport/make_test_certs.sh")

@@ -95,13 +95,15 @@ std::string_view meta_charset(std::string_view body) {
     return {};
 }
 
-/// Which charset the body is in, by name; empty for UTF-8.
+/// Which charset the body is in, by name; empty for UTF-8. A byte-order mark
+/// decides first, as the HTML standard and browsers have it: a page saved
+/// with one is in that encoding whatever the server's configuration claims.
 std::string body_charset(std::string_view body, std::string_view content_type) {
-    std::string charset = declared_charset(content_type);
-    if (!charset.empty()) return charset;
     if (body.starts_with(BYTE_ORDER_MARK)) return {};
     if (body.starts_with("\xFE\xFF")) return "UTF-16BE";
     if (body.starts_with("\xFF\xFE")) return "UTF-16LE";
+    std::string charset = declared_charset(content_type);
+    if (!charset.empty()) return charset;
     return std::string(meta_charset(body));
 }
 

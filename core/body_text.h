@@ -32,10 +32,11 @@ private:
 };
 
 /// The response body as text, decoded by the charset of `content_type` (the
-/// Content-Type header, may be empty). Which charset: the one the header
-/// declares (its parameter value may be a quoted string); without one, a
-/// byte-order mark; else a <meta> declaration in the first 1024 bytes, as
-/// browsers look for one; else UTF-8. A name ICU does not know is read as
+/// Content-Type header, may be empty). Which charset: a byte-order mark at the
+/// start (UTF-8, UTF-16BE, UTF-16LE), whatever the header says; else the one
+/// the header declares (its parameter value may be a quoted string); else a
+/// <meta> declaration in the first 1024 bytes, as browsers look for one; else
+/// UTF-8. A name ICU does not know is read as
 /// UTF-8. Bytes that are not valid in the chosen charset become U+FFFD, and so
 /// does NUL.
 [[nodiscard]] BodyText decode_body(std::string_view body, std::string_view content_type);

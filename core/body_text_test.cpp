@@ -96,6 +96,25 @@ INSTANTIATE_TEST_SUITE_P(
                    "<meta charset=\"nonsense\">к" + FFFD}),
     lemma::test::TagName{});
 
+// A byte-order mark at the start decides over the header and <meta>, and is
+// no part of the text.
+INSTANTIATE_TEST_SUITE_P(
+    ByteOrderMark, DecodeBody,
+    ::testing::Values(DecodeCase{"utf8_over_declared_windows_1251", "\xEF\xBB\xBFкіт",
+                                 "text/html; charset=windows-1251", "кіт"},
+                      DecodeCase{"utf8_over_meta", "\xEF\xBB\xBF<meta charset=\"koi8-u\">кіт",
+                                 "text/html", "<meta charset=\"koi8-u\">кіт"},
+                      DecodeCase{"utf16le_over_declared_utf8",
+                                 std::string("\xFF\xFE\x3A\x04\x56\x04\x42\x04", 8),
+                                 "text/html; charset=utf-8", "кіт"},
+                      DecodeCase{"utf16be_over_declared_windows_1251",
+                                 std::string("\xFE\xFF\x04\x3A\x04\x56\x04\x42", 8),
+                                 "text/html; charset=windows-1251", "кіт"},
+                      // Anywhere else the same bytes are text of the declared charset.
+                      DecodeCase{"utf8_mark_after_the_start", KIT_1251 + "\xEF\xBB\xBF",
+                                 "text/html; charset=windows-1251", "кіт" + std::string("п»ї")}),
+    lemma::test::TagName{});
+
 TEST(DecodeBody, byte_order_marks_decide_without_a_declaration) {
     // The text after the mark comes out right, and the mark itself is gone.
     const std::string utf8_bom = "\xEF\xBB\xBF<p>кіт</p>";

@@ -91,6 +91,13 @@ std::chrono::milliseconds ms_since(Clock::time_point since) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since);
 }
 
+/// The content codings the request offers (Accept-Encoding). Exactly these,
+/// not libcurl's "" (every coding it was built with): that list differs from
+/// one build to the next (brotli and zstd on some, not on the Windows one),
+/// and so would which answers a lookup can read. gzip and deflate decode in
+/// every libcurl built with zlib, and every server that compresses offers gzip.
+constexpr const char* OFFERED_CODINGS = "gzip, deflate";
+
 /// A failed request: its kind and its description.
 struct Failure {
     LookupFailure kind;
@@ -103,6 +110,8 @@ LookupFailure kind_of(CURLcode code) {
         case CURLE_OK: return LookupFailure::none;
         case CURLE_OPERATION_TIMEDOUT: return LookupFailure::timed_out;
         case CURLE_FILESIZE_EXCEEDED: return LookupFailure::body_too_large;
+        // Also what libcurl 8 says of an unasked transfer coding; a body that
+        // does not decode is told apart where the failure is reported.
         case CURLE_BAD_CONTENT_ENCODING: return LookupFailure::unoffered_coding;
         case CURLE_TOO_MANY_REDIRECTS: return LookupFailure::too_many_redirects;
         case CURLE_HTTP_RETURNED_ERROR: return LookupFailure::http_status;
@@ -155,7 +164,13 @@ struct Transfer {
     bool in_header_section = false;             // between a status line and its blank line
     bool header_section_ended = false;          // the latest response's section was complete
     std::optional<std::string> content_length;  // of the current response
-    std::optional<Failure> refused;             // why the lookup ends; the first reason counts
+    bool codings_offered = false;               // the request offers OFFERED_CODINGS
+    bool content_coded = false;  // the current response's body comes gzip or deflate coded
+    // The current response's first Location field: libcurl's choice too. Past
+    // MAX_LOCATION_BYTES only its length is kept.
+    std::optional<std::string> location;
+    std::size_t location_bytes = 0;
+    std::optional<Failure> refused;  // why the lookup ends; the first reason counts
 
     // Everything received, as libcurl's trace shows it arriving (TLS
     // messages, header bytes, bodies with their chunk framing, before any
@@ -196,9 +211,14 @@ struct Transfer {
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto& transfer = *static_cast<Transfer*>(user);
     const std::size_t n = size * count;
-    if (!transfer.note_received(transfer.delivered_bytes, n)) return 0;
+    // A decoded body says nothing of what arrived on the wire; its bytes are
+    // counted as they arrive, by the trace, and bounded here once decoded.
+    std::size_t decoded_bytes = 0;
+    if (!transfer.note_received(transfer.content_coded ? decoded_bytes : transfer.delivered_bytes,
+                                n))
+        return 0;
     // Counted as libcurl hands it over, after any decoding, so a small
-    // compressed answer could not grow past the bound either.
+    // compressed answer cannot grow past the bound either.
     if (n > transfer.max_body_bytes - transfer.response.body.size()) {
         transfer.refuse({LookupFailure::body_too_large,
                          "Maximum file size exceeded: more than " +
@@ -207,6 +227,27 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     }
     transfer.response.body.append(data, n);
     return n;
+}
+
+/// A failure libcurl reports, in the program's words where libcurl's name no
+/// reason or the wrong one.
+Failure described_failure(CURLcode code, const char* error_buffer, const Transfer& transfer) {
+    // A header line past libcurl's limit never reaches the header callback:
+    // libcurl ends the transfer as out of memory (7.x) or with
+    // CURLE_TOO_LARGE (8.6 on; the name is missing from older headers).
+    constexpr auto too_large = static_cast<CURLcode>(100);
+    if ((code == CURLE_OUT_OF_MEMORY || code == too_large) && !transfer.header_section_ended) {
+        return {LookupFailure::malformed_answer, "the answer has a header line longer than " +
+                                                     std::to_string(CURL_MAX_HTTP_HEADER) +
+                                                     " bytes"};
+    }
+    Failure failure = curl_failure(code, error_buffer);
+    // After a complete header section that named gzip or deflate, the coding
+    // is one the request offered: the body itself does not decode.
+    if (code == CURLE_BAD_CONTENT_ENCODING && transfer.header_section_ended &&
+        transfer.content_coded)
+        failure.kind = LookupFailure::undecodable_body;
+    return failure;
 }
 
 /// A field of the current response's header section. False (with the reason
@@ -232,6 +273,28 @@ bool check_field(Transfer& transfer, std::string_view line) {
                                  *transfer.content_length + " and " + std::string(length) + ")"});
             return false;
         });
+    } else if (iequals(name, "Content-Encoding")) {
+        // libcurl decodes every coding it was built for, asked or not, and
+        // refuses the others: which answers a lookup could read would depend
+        // on the build. Only what the request offers is taken, everywhere.
+        return for_each_element(value, [&](std::string_view coding) {
+            if (iequals(coding, "identity")) return true;
+            if (transfer.codings_offered &&
+                (iequals(coding, "gzip") || iequals(coding, "deflate"))) {
+                transfer.content_coded = true;
+                return true;
+            }
+            transfer.refuse({LookupFailure::unoffered_coding,
+                             "the answer uses a content coding the request did not offer (" +
+                                 std::string(coding) + ")"});
+            return false;
+        });
+    } else if (iequals(name, "Location")) {
+        if (!transfer.location) {
+            transfer.location_bytes = value.size();
+            transfer.location =
+                value.size() <= MAX_LOCATION_BYTES ? std::string(value) : std::string();
+        }
     } else if (iequals(name, "Transfer-Encoding")) {
         // The request offers no transfer coding but chunked (HTTP/1.1's own);
         // some libcurl versions decode an unasked gzip, others refuse it. It
@@ -271,6 +334,9 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
             transfer.header_section_ended = false;
             transfer.response.content_type.clear();
             transfer.content_length.reset();
+            transfer.content_coded = false;
+            transfer.location.reset();
+            transfer.location_bytes = 0;
         }
         return n;
     }
@@ -420,13 +486,21 @@ std::optional<Response> http_get(const std::string& first_url, const LookupTarge
     // way could have written.
     opt(CURLOPT_PROTOCOLS_STR, "https");
     opt(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    // A result page is a few times smaller compressed, and on a slow link its
+    // size is most of the lookup's time. libcurl decodes it before the body
+    // callback sees it, when it was built with zlib (every build the program
+    // ships with is); without, the request offers no coding at all.
+    transfer.codings_offered =
+        (curl_version_info(CURLVERSION_NOW)->features & CURL_VERSION_LIBZ) != 0;
+    if (transfer.codings_offered) opt(CURLOPT_ACCEPT_ENCODING, OFFERED_CODINGS);
     opt(CURLOPT_SSL_VERIFYPEER, 1L);
     opt(CURLOPT_SSL_VERIFYHOST, 2L);
     if (!target.ca_file.empty()) opt(CURLOPT_CAINFO, target.ca_file.c_str());
     opt(CURLOPT_CONNECTTIMEOUT_MS,
         static_cast<long>(std::chrono::milliseconds(target.connect_timeout).count()));
-    // A declared length over the bound fails before the body is read; an
-    // undeclared one is counted as it arrives.
+    // A declared length over the bound fails before the body is read (for a
+    // compressed body, its length as sent); the body as decoded is counted
+    // as it arrives.
     opt(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(target.max_body_bytes));
     opt(CURLOPT_WRITEFUNCTION, on_body);
     opt(CURLOPT_WRITEDATA, &transfer);
@@ -469,7 +543,7 @@ std::optional<Response> http_get(const std::string& first_url, const LookupTarge
             return std::nullopt;
         }
         if (result != CURLE_OK) {
-            report_failure(curl_failure(result, error_buffer), kind);
+            report_failure(described_failure(result, error_buffer, transfer), kind);
             return std::nullopt;
         }
         if (!transfer.header_section_ended) {
@@ -480,10 +554,39 @@ std::optional<Response> http_get(const std::string& first_url, const LookupTarge
                            kind);
             return std::nullopt;
         }
-        // Where libcurl itself would go next: a 3xx with a Location.
+        long status = 0;
+        curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+        // Only these redirect; another 3xx is an answer like any other, and
+        // one without a Location leaves nothing to follow. libcurl would
+        // follow any 3xx with a Location.
+        const bool redirect =
+            status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+        if (!redirect || !transfer.location) break;
+        if (transfer.location_bytes > MAX_LOCATION_BYTES) {
+            report_failure({LookupFailure::malformed_answer,
+                            "the answer redirects to a Location of " +
+                                std::to_string(transfer.location_bytes) +
+                                " bytes, over the limit of " + std::to_string(MAX_LOCATION_BYTES)},
+                           kind);
+            return std::nullopt;
+        }
+        if (transfer.location->empty()) {
+            report_failure(
+                {LookupFailure::malformed_answer,
+                 "the answer redirects (" + std::to_string(status) + ") with an empty Location"},
+                kind);
+            return std::nullopt;
+        }
+        // The Location resolved against the request's URL, as libcurl reads it.
         char* location = nullptr;
         curl_easy_getinfo(curl.get(), CURLINFO_REDIRECT_URL, &location);
-        if (location == nullptr) break;
+        if (location == nullptr) {
+            report_failure({LookupFailure::malformed_answer, "the answer redirects (" +
+                                                                 std::to_string(status) +
+                                                                 ") to a Location that is no URL"},
+                           kind);
+            return std::nullopt;
+        }
         if (redirects == MAX_REDIRECTS) {
             report_failure({LookupFailure::too_many_redirects,
                             "Maximum (" + std::to_string(MAX_REDIRECTS) + ") redirects followed"},

@@ -50,10 +50,16 @@ inline constexpr std::size_t MAX_QUERY_BYTES = 1024;
 /// answers carry a few KB; past the bound the request fails.
 inline constexpr std::size_t MAX_HEADER_BYTES = 256 * 1024;
 
+/// The longest Location a redirect may name; a longer one fails the lookup.
+/// A search page's address is well under 4 KB even for the longest query
+/// word, and past 100 KB libcurl would fail the header line in words that
+/// name no reason.
+inline constexpr std::size_t MAX_LOCATION_BYTES = 16 * 1024;
+
 /// The default bound on everything one lookup receives from the server, over
 /// all its responses: TLS handshakes, header sections, bodies (of redirects
-/// too) and their framing. Twice the body bound: a result page is 40-100 KB, a
-/// TLS handshake a few KB.
+/// too, compressed as they came) and their framing. Twice the body bound: a
+/// result page is 40-100 KB, a TLS handshake a few KB.
 inline constexpr std::size_t MAX_RECEIVED_BYTES = 2 * MAX_BODY_BYTES;
 
 /// How often at least `LookupTarget::while_waiting` runs while a request is
@@ -70,7 +76,8 @@ enum class LookupFailure {
     body_too_large,      // a body past `max_body_bytes`
     received_too_much,   // the lookup received more than `max_received_bytes` in all
     malformed_answer,    // header bytes past the bound, cut off or contradicting itself
-    unoffered_coding,    // a transfer coding the request did not offer
+    unoffered_coding,    // a transfer or content coding the request did not offer
+    undecodable_body,    // a gzip or deflate body that does not decode
     http_status,         // a 4xx or 5xx final answer
     too_many_redirects,  // more than ten redirects
 };

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "compressed.h"
 #include "curl_global.h"
 #include "https_server.h"
 #include "raw_tls_server.h"
@@ -156,7 +157,7 @@ TEST_F(Lookup, page_without_headings_is_empty_and_silent) {
     EXPECT_EQ(server.requests().size(), 1u);
 }
 
-TEST_F(Lookup, request_carries_user_agent_and_form_encoded_word) {
+TEST_F(Lookup, request_carries_user_agent_offered_codings_and_form_encoded_word) {
     serve_dictionary(server, {});
     server.start();
     lookup("кіт пес", target());
@@ -167,6 +168,7 @@ TEST_F(Lookup, request_carries_user_agent_and_form_encoded_word) {
     EXPECT_EQ(seen[0].swrd, "кіт пес");
     EXPECT_EQ(seen[0].user_agent, IS_MAC ? "Mozilla/5.0 (Macintosh; Intel Mac OS X) Marovik/1.5"
                                          : "Mozilla/5.0 (Windows NT 10.0; Win64; x64) Marovik/1.5");
+    EXPECT_EQ(seen[0].accept_encoding, "gzip, deflate");
 }
 
 TEST_F(Lookup, reserved_characters_reach_the_server_as_one_value) {
@@ -355,8 +357,9 @@ TEST_F(Lookup, declared_length_past_the_bound_is_a_failure) {
     EXPECT_TRUE(is_one_failure_line(lookup("кота", target())));
 }
 
-// The request offers no compression, so a compressed transfer coding is
-// refused, small or a bomb, on every libcurl version.
+// The request offers compressed content codings but no transfer coding, so a
+// compressed transfer coding is refused, small or a bomb, on every libcurl
+// version.
 class UnaskedTransferCoding : public Lookup, public ::testing::WithParamInterface<std::size_t> {};
 
 TEST_P(UnaskedTransferCoding, is_a_failure) {
@@ -444,7 +447,11 @@ INSTANTIATE_TEST_SUITE_P(
         CharsetCase{"utf16_claimed_for_utf8_bytes", "text/html; charset=utf-16", HEADING_UTF8,
                     std::nullopt},
         CharsetCase{"utf8_claimed_for_1251_bytes", "text/html; charset=utf-8", HEADING_1251,
-                    LemmaList{}}),
+                    LemmaList{}},
+        // The page's own byte-order mark over the server's claim.
+        CharsetCase{"utf8_byte_order_mark_over_declared_windows_1251",
+                    "text/html; charset=windows-1251", "\xEF\xBB\xBF" + HEADING_UTF8,
+                    LemmaList{"кіт"}}),
     lemma::test::TagName{});
 
 // --- Answers no well-behaved server sends (a raw TLS server) ---------------
@@ -643,6 +650,275 @@ INSTANTIATE_TEST_SUITE_P(Where, HeaderFlood, ::testing::Bool(),
                              return where.param ? "trailers" : "header_section";
                          });
 
+// --- Compressed answers ----------------------------------------------------
+
+// The request offers gzip and deflate; an answer in either is read as its
+// decoded page, and anything else in the way of a content coding is one
+// failure line, never a page read as if it were not coded.
+struct CodingCase {
+    const char* tag;
+    std::string fields;                 // header fields after the status line, each ending in CRLF
+    std::string body;                   // as it goes out
+    std::optional<LemmaList> expected;  // nothing: a failed request of kind `failure`
+    LookupFailure failure = LookupFailure::none;
+};
+
+void PrintTo(const CodingCase& c, std::ostream* os) { *os << c.tag; }
+
+class ContentCoding : public ::testing::TestWithParam<CodingCase> {};
+
+TEST_P(ContentCoding, is_decoded_or_one_failure_line) {
+    const auto& c = GetParam();
+    RawTlsServer server(
+        [&c](RawConnection& connection) { connection.send(answer("200 OK", c.fields, c.body)); });
+    server.start();
+    const auto outcome = lookup("кота", target_for(server.base_url()));
+    if (c.expected) {
+        EXPECT_EQ(outcome.lemmas, *c.expected);
+        EXPECT_TRUE(outcome.lines.empty()) << ::testing::PrintToString(outcome.lines);
+    } else {
+        ASSERT_TRUE(is_one_failure_line(outcome));
+        EXPECT_EQ(outcome.failure, c.failure) << outcome.lines.front();
+    }
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_NE(requests[0].find("\r\nAccept-Encoding: gzip, deflate\r\n"), std::string::npos)
+        << requests[0];
+}
+
+/// A 200 answer of `body` under "Content-Encoding: `coding`", with its length.
+CodingCase coded(const char* tag, const std::string& coding, const std::string& body,
+                 std::optional<LemmaList> expected, LookupFailure failure = LookupFailure::none) {
+    return {tag, UTF8_TYPE + "Content-Encoding: " + coding + "\r\n" + length_of(body), body,
+            std::move(expected), failure};
+}
+
+const std::string GZIP_PAGE = test::gzip(PAGE);
+
+/// The gzip header of GZIP_PAGE, then bytes that are no deflate data.
+std::string corrupt_gzip() {
+    std::string bytes = GZIP_PAGE;
+    std::fill(bytes.begin() + 10, bytes.end(), '\xFF');
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offered, ContentCoding,
+    ::testing::Values(
+        coded("gzip", "gzip", GZIP_PAGE, LemmaList{"кіт"}),
+        coded("deflate", "deflate", test::zlib_deflate(PAGE), LemmaList{"кіт"}),
+        coded("name_in_capitals", "GZIP", GZIP_PAGE, LemmaList{"кіт"}),
+        coded("identity", "identity", PAGE, LemmaList{"кіт"}),
+        CodingCase{"gzip_in_chunks", UTF8_TYPE + "Content-Encoding: gzip\r\n" + CHUNKED,
+                   hex(10) + "\r\n" + GZIP_PAGE.substr(0, 10) + "\r\n" +
+                       hex(GZIP_PAGE.size() - 10) + "\r\n" + GZIP_PAGE.substr(10) + "\r\n0\r\n\r\n",
+                   LemmaList{"кіт"}},
+        // The charset applies to the decoded page.
+        CodingCase{"gzip_of_a_koi8_u_page",
+                   "Content-Type: text/html; charset=koi8-u\r\nContent-Encoding: gzip\r\n" +
+                       length_of(test::gzip(KOI8_PAGE)),
+                   test::gzip(KOI8_PAGE), LemmaList{"кіт"}}),
+    lemma::test::TagName{});
+
+INSTANTIATE_TEST_SUITE_P(Undecodable, ContentCoding,
+                         ::testing::Values(coded("corrupt_gzip", "gzip", corrupt_gzip(),
+                                                 std::nullopt, LookupFailure::undecodable_body),
+                                           coded("plain_page_called_gzip", "gzip", PAGE,
+                                                 std::nullopt, LookupFailure::undecodable_body),
+                                           coded("plain_page_called_deflate", "deflate", PAGE,
+                                                 std::nullopt, LookupFailure::undecodable_body),
+                                           // The page whole, its checksum wrong.
+                                           coded("gzip_with_a_wrong_checksum", "gzip",
+                                                 GZIP_PAGE.substr(0, GZIP_PAGE.size() - 8) +
+                                                     std::string(8, 'x'),
+                                                 std::nullopt, LookupFailure::undecodable_body)),
+                         lemma::test::TagName{});
+
+// Codings some libcurl builds decode and others do not; the request offers
+// none of them.
+INSTANTIATE_TEST_SUITE_P(
+    Unoffered, ContentCoding,
+    ::testing::Values(
+        coded("brotli", "br", std::string("\x1B\x2F\x00\x00\x24\x0B\x96\x33", 8), std::nullopt,
+              LookupFailure::unoffered_coding),
+        coded("zstd", "zstd", std::string("\x28\xB5\x2F\xFD\x04\x00\x01\x00\x00", 9), std::nullopt,
+              LookupFailure::unoffered_coding),
+        coded("x_gzip", "x-gzip", GZIP_PAGE, std::nullopt, LookupFailure::unoffered_coding),
+        coded("compress", "compress", PAGE, std::nullopt, LookupFailure::unoffered_coding),
+        coded("gzip_then_brotli", "gzip, br", GZIP_PAGE, std::nullopt,
+              LookupFailure::unoffered_coding),
+        CodingCase{
+            "in_a_second_field",
+            UTF8_TYPE + "Content-Encoding: gzip\r\nContent-Encoding: br\r\n" + length_of(GZIP_PAGE),
+            GZIP_PAGE, std::nullopt, LookupFailure::unoffered_coding}),
+    lemma::test::TagName{});
+
+/// `body` of exactly `size` bytes: the page with one heading, padded.
+std::string page_of_exactly(std::size_t size) {
+    std::string page = page_of_size(size);
+    page.resize(size, ' ');
+    return page;
+}
+
+// The body bound counts the page as decoded: a few KB on the wire that decode
+// to one byte past it are a failure, exactly at it a page.
+TEST(DecodedBound, counts_the_decoded_page) {
+    for (const std::size_t size : {MAX_BODY_BYTES, MAX_BODY_BYTES + 1}) {
+        SCOPED_TRACE(size);
+        const std::string compressed = test::gzip(page_of_exactly(size));
+        ASSERT_LT(compressed.size(), MAX_BODY_BYTES / 64);
+        RawTlsServer server([&compressed](RawConnection& c) {
+            c.send(answer("200 OK",
+                          UTF8_TYPE + "Content-Encoding: gzip\r\n" + length_of(compressed),
+                          compressed));
+        });
+        server.start();
+        const auto outcome = lookup("кота", target_for(server.base_url()));
+        if (size <= MAX_BODY_BYTES) {
+            EXPECT_EQ(outcome.lemmas, LemmaList{"кіт"});
+            EXPECT_TRUE(outcome.lines.empty()) << ::testing::PrintToString(outcome.lines);
+        } else {
+            ASSERT_TRUE(is_one_failure_line(outcome));
+            EXPECT_EQ(outcome.failure, LookupFailure::body_too_large) << outcome.lines.front();
+        }
+    }
+}
+
+// Some 64 KB that decode to 64 MiB: the lookup ends at the decoded bound.
+TEST(DecodedBound, ends_a_decompression_bomb_at_the_bound) {
+    const std::string bomb = test::gzip(std::string(64 * 1024 * 1024, ' '));
+    RawTlsServer server([&bomb](RawConnection& c) {
+        c.send(answer("200 OK", UTF8_TYPE + "Content-Encoding: gzip\r\n" + length_of(bomb), bomb));
+    });
+    server.start();
+    const auto outcome = lookup("кота", target_for(server.base_url()));
+    ASSERT_TRUE(is_one_failure_line(outcome));
+    EXPECT_EQ(outcome.failure, LookupFailure::body_too_large) << outcome.lines.front();
+}
+
+// --- Redirects: which statuses, and what a Location may be ----------------
+
+const std::string OTHER_PAGE = dictionary_page({"ПОМИЛКА"});
+
+/// `first` on the first connection; OTHER_PAGE on any later one.
+RawTlsServer::Script first_then_other(std::string first) {
+    return [first](RawConnection& c) {
+        c.send(c.index() == 0 ? first
+                              : answer("200 OK", UTF8_TYPE + length_of(OTHER_PAGE), OTHER_PAGE));
+    };
+}
+
+// Only 301, 302, 303, 307 and 308 redirect (the Redirect suite above); any
+// other 3xx is an answer like a 200: its page is read, its Location is not
+// followed.
+struct StatusCase {
+    const char* tag;
+    std::string status;
+    std::string body;
+    LemmaList expected;
+};
+
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.tag; }
+
+class NotARedirect : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(NotARedirect, is_read_as_the_page_and_its_location_not_followed) {
+    const auto& c = GetParam();
+    RawTlsServer server(first_then_other(answer(
+        c.status,
+        UTF8_TYPE + "Location: /index.php?swrd=x\r\n" + length_of(c.body) + "Connection: close\r\n",
+        c.body)));
+    server.start();
+    const auto outcome = lookup("кота", target_for(server.base_url()));
+    EXPECT_EQ(outcome.lemmas, c.expected);
+    EXPECT_TRUE(outcome.lines.empty()) << ::testing::PrintToString(outcome.lines);
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, NotARedirect,
+    ::testing::Values(StatusCase{"multiple_choices_300", "300 Multiple Choices", PAGE, {"кіт"}},
+                      StatusCase{"use_proxy_305", "305 Use Proxy", PAGE, {"кіт"}},
+                      StatusCase{"unused_306", "306 Switch Proxy", PAGE, {"кіт"}},
+                      StatusCase{"unknown_399", "399 Unknown", PAGE, {"кіт"}},
+                      // A 304 has no body, whatever its fields say.
+                      StatusCase{"not_modified_304", "304 Not Modified", "", {}}),
+    lemma::test::TagName{});
+
+// A redirect whose Location cannot be followed: one line of the program's
+// own words, and no second request.
+struct LocationCase {
+    const char* tag;
+    std::string status;
+    std::string location;  // the field's value as sent
+    std::string line;      // the whole line expected
+};
+
+void PrintTo(const LocationCase& c, std::ostream* os) { *os << c.tag; }
+
+class UnfollowableLocation : public ::testing::TestWithParam<LocationCase> {};
+
+TEST_P(UnfollowableLocation, is_one_failure_line) {
+    const auto& c = GetParam();
+    RawTlsServer server(first_then_other(
+        answer(c.status,
+               "Location: " + c.location + "\r\nContent-Length: 0\r\nConnection: close\r\n", "")));
+    server.start();
+    const auto outcome = lookup("кота", target_for(server.base_url()));
+    ASSERT_TRUE(is_one_failure_line(outcome));
+    EXPECT_EQ(outcome.lines.front(), c.line);
+    EXPECT_EQ(outcome.failure, LookupFailure::malformed_answer);
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+LocationCase empty_location(const char* tag, int status, std::string value = "") {
+    return {
+        tag, std::to_string(status) + " Redirect", std::move(value),
+        "HTTP error: the answer redirects (" + std::to_string(status) + ") with an empty Location"};
+}
+
+/// A Location of `size` bytes to the search page.
+std::string location_of(std::size_t size) {
+    std::string location = "/index.php?swrd=";
+    location.resize(size, 'a');
+    return location;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locations, UnfollowableLocation,
+    ::testing::Values(empty_location("empty_301", 301), empty_location("empty_302", 302),
+                      empty_location("empty_303", 303), empty_location("empty_307", 307),
+                      empty_location("empty_308", 308),
+                      empty_location("only_spaces", 302, "   \t "),
+                      LocationCase{
+                          "past_the_bound", "302 Found", location_of(MAX_LOCATION_BYTES + 1),
+                          "HTTP error: the answer redirects to a Location of " +
+                              std::to_string(MAX_LOCATION_BYTES + 1) +
+                              " bytes, over the limit of " + std::to_string(MAX_LOCATION_BYTES)},
+                      // libcurl fails a header line this long before it is seen.
+                      LocationCase{"past_libcurls_line_limit", "302 Found", location_of(100 * 1024),
+                                   "HTTP error: the answer has a header line longer than " +
+                                       std::to_string(CURL_MAX_HTTP_HEADER) + " bytes"}),
+    lemma::test::TagName{});
+
+TEST(RedirectLocation, at_the_bound_is_followed) {
+    const std::string location = location_of(MAX_LOCATION_BYTES);
+    RawTlsServer server([&location](RawConnection& c) {
+        c.send(c.index() == 0 ? answer("302 Found",
+                                       "Location: " + location +
+                                           "\r\nContent-Length: 0\r\nConnection: close\r\n",
+                                       "")
+                              : answer("200 OK", UTF8_TYPE + length_of(PAGE), PAGE));
+    });
+    server.start();
+    const auto outcome = lookup("кота", target_for(server.base_url()));
+    EXPECT_EQ(outcome.lemmas, LemmaList{"кіт"});
+    EXPECT_TRUE(outcome.lines.empty()) << ::testing::PrintToString(outcome.lines);
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_TRUE(requests[1].starts_with("GET " + location + " HTTP/1.1\r\n"));
+}
+
 // --- Bounds on the whole lookup ---------------------------------------------
 
 // Bytes without end that are neither header fields nor page: the lookup fails
@@ -705,6 +981,31 @@ TEST(ReceivedBound, counts_every_byte_of_the_lookup) {
         // backend whose records libcurl's trace does not report (Schannel) as
         // on one whose it does (OpenSSL).
         if (bounded) target.max_received_bytes = redirect.size() + final_answer.size() - 1;
+        const auto outcome = lookup("кота", target);
+        if (bounded) {
+            ASSERT_TRUE(is_one_failure_line(outcome));
+            EXPECT_EQ(outcome.failure, LookupFailure::received_too_much);
+        } else {
+            EXPECT_EQ(outcome.lemmas, LemmaList{"кіт"});
+            EXPECT_TRUE(outcome.lines.empty()) << ::testing::PrintToString(outcome.lines);
+        }
+    }
+}
+
+// A compressed page counts as the bytes that came, not as the page they
+// decode to.
+TEST(ReceivedBound, counts_a_compressed_body_as_it_came) {
+    const std::string page = page_of_size(1024 * 1024);
+    const std::string compressed = test::gzip(page);
+    const std::string whole = answer(
+        "200 OK", UTF8_TYPE + "Content-Encoding: gzip\r\n" + length_of(compressed), compressed);
+    for (const bool bounded : {false, true}) {
+        SCOPED_TRACE(bounded ? "bound below the compressed body" : "bound below the page");
+        RawTlsServer server([&whole](RawConnection& c) { c.send(whole); });
+        server.start();
+        auto target = target_for(server.base_url());
+        target.max_received_bytes = bounded ? compressed.size() - 1 : page.size() / 8;
+        ASSERT_GT(page.size() / 8, 16 * whole.size());
         const auto outcome = lookup("кота", target);
         if (bounded) {
             ASSERT_TRUE(is_one_failure_line(outcome));

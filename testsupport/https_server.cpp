@@ -8,12 +8,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
-#include <zlib.h>
 
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <utility>
+
+#include "compressed.h"
 
 namespace lemma::test {
 
@@ -111,7 +112,8 @@ void HttpsServer::record(const httplib::Request& request) {
     ReceivedRequest seen{.path = request.path,
                          .raw_target = request.target,
                          .swrd = request.get_param_value("swrd"),
-                         .user_agent = request.get_header_value("User-Agent")};
+                         .user_agent = request.get_header_value("User-Agent"),
+                         .accept_encoding = request.get_header_value("Accept-Encoding")};
     std::lock_guard lock(mutex_);
     requests_.push_back(std::move(seen));
 }
@@ -124,6 +126,16 @@ bool HttpsServer::wait_for_stop(std::chrono::milliseconds limit) const {
 namespace {
 // Far longer than any client timeout a test sets; the destructor ends it early.
 constexpr std::chrono::minutes STALL_LIMIT{1};
+
+/// Has httplib send this request's answer as the handler writes it. httplib
+/// compresses every text answer to a request that accepts gzip, and holds the
+/// compressed output back until it has a block's worth: a body paced on
+/// purpose would reach the client in one piece at the end. httplib reads the
+/// field when it writes the answer, after the handler; the request is its own
+/// object, handed to handlers as const only.
+void send_uncompressed(const httplib::Request& request) {
+    const_cast<httplib::Request&>(request).headers.erase("Accept-Encoding");
+}
 }  // namespace
 
 void HttpsServer::stall() {
@@ -146,8 +158,9 @@ HttpsServer::Handler HttpsServer::stall_before_headers() {
 }
 
 HttpsServer::Handler HttpsServer::stall_mid_body(std::string first_part) {
-    return [this, first_part = std::move(first_part)](const httplib::Request&,
+    return [this, first_part = std::move(first_part)](const httplib::Request& request,
                                                       httplib::Response& response) {
+        send_uncompressed(request);
         response.status = 200;
         response.set_chunked_content_provider(
             "text/html; charset=utf-8", [this, first_part](size_t offset, httplib::DataSink& sink) {
@@ -160,8 +173,9 @@ HttpsServer::Handler HttpsServer::stall_mid_body(std::string first_part) {
 
 HttpsServer::Handler HttpsServer::trickle(std::string body, int pieces,
                                           std::chrono::milliseconds pause) {
-    return [this, body = std::move(body), pieces, pause](const httplib::Request&,
+    return [this, body = std::move(body), pieces, pause](const httplib::Request& request,
                                                          httplib::Response& response) {
+        send_uncompressed(request);
         response.status = 200;
         const std::size_t piece = (body.size() + pieces - 1) / pieces;
         response.set_chunked_content_provider(
@@ -179,8 +193,9 @@ HttpsServer::Handler HttpsServer::trickle(std::string body, int pieces,
 
 HttpsServer::Handler HttpsServer::drip(std::string body, int slow_bytes,
                                        std::chrono::milliseconds pause) {
-    return [this, body = std::move(body), slow_bytes, pause](const httplib::Request&,
+    return [this, body = std::move(body), slow_bytes, pause](const httplib::Request& request,
                                                              httplib::Response& response) {
+        send_uncompressed(request);
         response.status = 200;
         const auto slow = static_cast<std::size_t>(slow_bytes);
         response.set_chunked_content_provider(
@@ -199,8 +214,9 @@ HttpsServer::Handler HttpsServer::drip(std::string body, int slow_bytes,
 
 HttpsServer::Handler HttpsServer::pause_mid_body(std::string body, std::size_t first,
                                                  std::chrono::milliseconds pause) {
-    return [this, body = std::move(body), first, pause](const httplib::Request&,
+    return [this, body = std::move(body), first, pause](const httplib::Request& request,
                                                         httplib::Response& response) {
+        send_uncompressed(request);
         response.status = 200;
         response.set_chunked_content_provider(
             "text/html; charset=utf-8",
@@ -217,7 +233,8 @@ HttpsServer::Handler HttpsServer::pause_mid_body(std::string body, std::size_t f
 }
 
 HttpsServer::Handler HttpsServer::endless_body(std::size_t limit) {
-    return [this, limit](const httplib::Request&, httplib::Response& response) {
+    return [this, limit](const httplib::Request& request, httplib::Response& response) {
+        send_uncompressed(request);
         response.status = 200;
         response.set_chunked_content_provider(
             "text/html; charset=utf-8", [this, limit](size_t offset, httplib::DataSink& sink) {
@@ -243,31 +260,10 @@ HttpsServer::Handler HttpsServer::endless_body(std::size_t limit) {
 
 std::size_t HttpsServer::endless_bytes_sent() const { return endless_bytes_sent_; }
 
-namespace {
-
-std::string gzip(const std::string& data) {
-    z_stream stream{};
-    // 15 + 16: a gzip wrapper rather than a zlib one.
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) !=
-        Z_OK)
-        throw std::runtime_error("deflateInit2 failed");
-    std::string out(deflateBound(&stream, data.size()), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    stream.avail_in = static_cast<uInt>(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    const int result = deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    if (result != Z_STREAM_END) throw std::runtime_error("deflate failed");
-    return out;
-}
-
-}  // namespace
-
 HttpsServer::Handler HttpsServer::gzip_transfer_encoding(std::string body) {
     auto compressed = std::make_shared<const std::string>(gzip(body));
-    return [compressed](const httplib::Request&, httplib::Response& response) {
+    return [compressed](const httplib::Request& request, httplib::Response& response) {
+        send_uncompressed(request);
         response.status = 200;
         // The chunked provider adds "Transfer-Encoding: chunked" after this
         // header: together they read as "gzip, chunked".

@@ -42,8 +42,12 @@ struct ReceivedRequest {
     std::string raw_target;  // path and query exactly as sent, e.g. "/index.php?swrd=a+b"
     std::string swrd;        // the decoded value of the swrd parameter, empty when absent
     std::string user_agent;
+    std::string accept_encoding;  // the codings the client offered, empty when none
 };
 
+/// Like the servers of the web, it compresses a text answer (gzip) when the
+/// request accepts that; the paced handlers below send theirs uncompressed,
+/// so that their pace is what reaches the client.
 class HttpsServer {
 public:
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
@@ -107,8 +111,8 @@ public:
     std::size_t endless_bytes_sent() const;
 
     /// A handler that sends `body` (UTF-8 HTML, status 200) gzip-compressed
-    /// under "Transfer-Encoding: gzip, chunked", although the request never
-    /// offered to accept any compression.
+    /// under "Transfer-Encoding: gzip, chunked", although the request offers
+    /// no transfer coding (only content codings).
     Handler gzip_transfer_encoding(std::string body);
 
 private:
