@@ -70,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
     lemma::test::TagName{});
 
 // The word set is a table of ranges; every neighbour of a range edge must fall
-// outside it, and every edge inside.
+// outside it, and every edge inside. The search is tried on the text as it
+// stands: read as a word form, Ѐ and Ѓ lose their accents and join the run.
 struct CharCase {
     const char* tag;
     char32_t code_point;
@@ -84,7 +85,9 @@ class WordSetEdges : public ::testing::TestWithParam<CharCase> {};
 TEST_P(WordSetEdges, joins_or_breaks_a_run) {
     const auto& c = GetParam();
     const std::string text = "аб" + utf8_of(c.code_point) + "вг";
-    EXPECT_EQ(_extract_query_word(text), c.in_word_set ? text : "аб");
+    const auto run = WORD_PAT.search(text);
+    ASSERT_TRUE(run);
+    EXPECT_EQ(*run, c.in_word_set ? text : "аб");
 }
 
 INSTANTIATE_TEST_SUITE_P(
