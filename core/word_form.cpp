@@ -100,8 +100,39 @@ public:
             }
         }
 
-        for (icu::UnicodeSet* set : {&cyrillic_letters_, &marks_, &word_, &soft_, &stretch_})
+        // What the reading changes, and what then reads as it is in any text:
+        // a composed character that composes with nothing before it and holds
+        // nothing that is changed.
+        icu::UnicodeSet changed;
+        for (const auto& [latin, cyrillic] : LOOKALIKES) changed.add(static_cast<UChar32>(latin));
+        for (const auto& [first, last] : INVISIBLE_MARKS) changed.add(first, last);
+        changed.add(GRAVE).add(ACUTE).add(RIGHT_SINGLE_QUOTATION_MARK);
+        unchanged_ = property(UCHAR_NFC_QUICK_CHECK, UNORM_YES);
+        unchanged_.retainAll(property(UCHAR_CANONICAL_COMBINING_CLASS, 0)).removeAll(changed);
+        for (int32_t r = 0; r < decomposing.getRangeCount(); ++r) {
+            for (UChar32 c = decomposing.getRangeStart(r); c <= decomposing.getRangeEnd(r); ++c) {
+                if (!nfd_->getDecomposition(c, decomposition)) continue;
+                if (changed.containsSome(decomposition)) unchanged_.remove(c);
+            }
+        }
+
+        for (icu::UnicodeSet* set :
+             {&cyrillic_letters_, &marks_, &word_, &soft_, &stretch_, &unchanged_})
             set->freeze();
+    }
+
+    /// Whether `text` reads as it is, told without reading it: it is
+    /// well-formed and each of its characters reads as it is in any text.
+    /// True of most text this program reads, й and ї included.
+    [[nodiscard]] bool reads_as_it_is(std::string_view text) const {
+        for (std::size_t pos = 0; pos < text.size();) {
+            const auto step = utf8::next(text, pos);
+            if (step.code_point == utf8::REPLACEMENT ||
+                !unchanged_.contains(static_cast<UChar32>(step.code_point)))
+                return false;
+            pos = step.next;
+        }
+        return true;
     }
 
     /// Step 1: NFD.
@@ -248,6 +279,7 @@ private:
     icu::UnicodeSet word_;              // the characters of a word form
     icu::UnicodeSet soft_;              // see the constructor
     icu::UnicodeSet stretch_;           // is_word_form_char
+    icu::UnicodeSet unchanged_;         // see reads_as_it_is
 };
 
 const Reading& reading() {
@@ -266,6 +298,7 @@ std::string read_word_forms(std::string_view text) {
     // ASCII has no decompositions and no Cyrillic letter: it reads as it is.
     if (is_ascii(text)) return std::string(text);
     const Reading& r = reading();
+    if (r.reads_as_it_is(text)) return std::string(text);
     return r.mend_and_compose(r.decompose(text));
 }
 

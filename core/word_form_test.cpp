@@ -346,6 +346,10 @@ TEST(ReadWordFormsOfCutText, is_the_start_of_the_whole_reading) {
     for (int round = 0; round < 5'000; ++round) {
         const std::string text = texts.next();
         const std::string whole = read_word_forms(text);
+        // A space ends every word form, so the text and a space after it are
+        // all read, as a text that needs reading is: the same as text that
+        // reads as it is, told without reading it.
+        ASSERT_EQ(read_word_forms_of_cut_text(text + " "), whole + " ") << text;
         for (std::size_t cut = 0; cut <= text.size();) {
             const std::string start = read_word_forms_of_cut_text(text.substr(0, cut));
             ASSERT_TRUE(is_strict_utf8(start));

@@ -80,6 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string whole = lemma::read_word_forms(text);
     check(runs_of(whole) == runs_of(by_stretch));
 
+    // Read to a space after it, the text is read through; the same as when
+    // it is told to read as it is without reading it.
+    check(lemma::read_word_forms_of_cut_text(std::string(text) + " ") == whole + " ");
+
     // The text cut short in the middle reads as the start of the whole, but
     // for its last character where that is no word character.
     std::size_t cut = text.size() / 2;
