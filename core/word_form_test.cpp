@@ -173,6 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
     TypographicApostrophe, ReadWordForms,
     ::testing::Values(WordFormCase{"between_letters", "п’ятьма", "п'ятьма"},
                       WordFormCase{"between_capitals", "П’ЯТЬ", "П'ЯТЬ"},
+                      WordFormCase{"before_yi", "сім’ї", "сім'ї"},
+                      WordFormCase{"after_a_letter_and_its_mark", "ї’я", "ї'я"},
                       WordFormCase{"after_a_lookalike", "дoм’я", "дом'я"},
                       WordFormCase{"quotes_around_word", "‘кіт’", "кіт"},
                       WordFormCase{"closing_quote_after_word", "кіт’", "кіт"},
