@@ -110,11 +110,13 @@ constexpr std::size_t MAX_STRETCH_BYTES = 2 * MAX_HEADWORD_BYTES;
 /// document's text. A heading's text is every text node below it, each trimmed,
 /// joined with nothing between them; its run is the first word run of that
 /// text read as read_word_forms reads it. Characters that take no part in a
-/// word form split the text into stretches that read the same on their own,
+/// word form or a word run, decomposed or not (is_word_form_char), split the
+/// text into stretches that read the same on their own,
 /// so a heading's run is the first that one of its stretches gives. All open
 /// headings read the same stretch, each from where it opened, and only while
 /// some heading still waits for its run. A stretch is read once for each
-/// heading that finds its run in it, and at most once more: an inner heading's
+/// heading that finds its run in it (or, cut short, is skipped there), and at
+/// most once more: an inner heading's
 /// part of a stretch is the end of an outer one's, so where the outer heading
 /// finds no run, no inner one does. Headings nested in each other each read
 /// their own part of a stretch, so a page of deeply nested headings over long
@@ -176,9 +178,10 @@ private:
         std::size_t stretch;  // which stretch that was
     };
 
-    /// Reads the heading's part of the stretch; whether it held a run. A run
-    /// longer than a headword, or one that reaches a cut in the stretch,
-    /// skips its heading.
+    /// Reads the heading's part of the stretch; whether it held a run, or may
+    /// have held one past a cut. Of a cut stretch only the part that reads the
+    /// same however the stretch goes on is read. A run longer than a headword,
+    /// none in that part, or one that reaches its end skips the heading.
     bool read(const Open& heading) {
         const std::size_t start = heading.stretch == stretch_id_ ? heading.start : 0;
         const std::string_view own = std::string_view(stretch_).substr(start);
@@ -188,9 +191,9 @@ private:
         }
         budget_ -= own.size();
         cost_.text_bytes += own.size();
-        const std::string read = read_word_forms(own);
+        const std::string read = cut_ ? read_word_forms_of_cut_text(own) : read_word_forms(own);
         const auto run = WORD_PAT.search(read);
-        if (!run) return false;
+        if (!run) return cut_;
         const bool reaches_cut = cut_ && run->data() + run->size() == read.data() + read.size();
         if (!reaches_cut && run->size() <= MAX_HEADWORD_BYTES)
             runs_[heading.index] = std::string(*run);

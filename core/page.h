@@ -77,9 +77,12 @@ struct PageReading {
 /// <h4 class="... text-uppercase ..."> heading's text read as read_word_forms
 /// reads it (word_form.h), lowercased, each once, in document order. Any
 /// markup is accepted. A first run longer than MAX_HEADWORD_BYTES is no
-/// headword: its heading is skipped, and so is one whose first run lies in an
-/// unbroken stretch of word-form characters longer than twice that, past the
-/// part that is read. At most MAX_LEMMAS lemmas come back. The page is read to
+/// headword: its heading is skipped, and so is one that meets an unbroken
+/// stretch of word-form characters longer than twice that before its first run,
+/// unless the run lies whole in the part of the stretch that is read: its first
+/// 2 KiB up to the last character there that ends every word form
+/// (read_word_forms_of_cut_text). At most MAX_LEMMAS lemmas come back.
+/// The page is read to
 /// its end unless it turns hostile; then it is read as if it ended there: where
 /// 256 elements are open, where the headings have read twice the page's length
 /// of text (only deeply nested headings over long stretches do), or at the tag

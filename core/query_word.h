@@ -40,11 +40,11 @@ private:
 inline constexpr RunPattern WORD_PAT{WORD_CHARS};
 
 /// The one query word of `text`, trimmed and read as read_word_forms reads it
-/// (word_form.h: stress marks dropped, letters composed, invisible marks and
-/// Latin look-alikes inside a Cyrillic word mended, U+2019 between letters
-/// read as the apostrophe): the first WORD_PAT run anywhere in it; else its
-/// first whitespace-separated piece (a Latin word or a number passes through
-/// as it is); else the empty text.
+/// (word_form.h: decomposed; in each word form holding a Cyrillic letter,
+/// stress and invisible marks dropped, Latin look-alikes made Cyrillic and
+/// U+2019 between letters read as the apostrophe; composed): the first
+/// WORD_PAT run anywhere in it; else its first whitespace-separated piece (a
+/// Latin word or a number passes through as it is); else the empty text.
 std::string _extract_query_word(std::string_view text);
 
 /// One query word per line of `text` that yields one, in line order; repeated

@@ -72,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
     lemma::test::TagName{});
 
 // The word set is a table of ranges; every neighbour of a range edge must fall
-// outside it, and every edge inside.
+// outside it, and every edge inside. The search is tried on the text as it
+// stands: read as a word form, Ѐ and Ѓ lose their accents and join the run.
 struct CharCase {
     const char* tag;
     char32_t code_point;
@@ -86,7 +87,9 @@ class WordSetEdges : public ::testing::TestWithParam<CharCase> {};
 TEST_P(WordSetEdges, joins_or_breaks_a_run) {
     const auto& c = GetParam();
     const std::string text = "аб" + utf8_of(c.code_point) + "вг";
-    EXPECT_EQ(_extract_query_word(text), c.in_word_set ? text : "аб");
+    const auto run = WORD_PAT.search(text);
+    ASSERT_TRUE(run);
+    EXPECT_EQ(*run, c.in_word_set ? text : "аб");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -176,25 +179,26 @@ TEST_P(RowsFromMultiline, yields_one_word_per_line) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, RowsFromMultiline,
-    ::testing::Values(RowsCase{"empty", "", {}},
-                      RowsCase{"blank_lines_only", "\n \n\u3000\r\n", {}},
-                      RowsCase{"mixed_endings_and_blank_lines",
-                               "кіт\r\n\n   \nhello world\rпес",
-                               {"кіт", "hello", "пес"}},
-                      RowsCase{"repeated_lines_stay_repeated", "кіт\nкіт", {"кіт", "кіт"}},
-                      RowsCase{"one_word_per_line", "кіт пес\nабв где", {"кіт", "абв"}},
-                      RowsCase{"ukrainian_run_anywhere_in_line", "hello кіт\n42", {"кіт", "42"}},
-                      RowsCase{"trailing_boundary", "кіт\n", {"кіт"}},
-                      RowsCase{"crlf_pairs", "кіт\r\nпес\r\n", {"кіт", "пес"}},
-                      RowsCase{"lf_cr_is_two_boundaries", "кіт\n\rпес", {"кіт", "пес"}},
-                      RowsCase{"unit_separator_is_not_a_line_end",
-                               "кіт\x1F"
-                               "пес",
-                               {"кіт"}},
-                      RowsCase{"tab_is_not_a_line_end", "hello\tworld\nпес", {"hello", "пес"}},
-                      RowsCase{"nbsp_is_not_a_line_end", "hello\u00A0кіт", {"кіт"}},
-                      RowsCase{
-                          "line_end_beats_fallback_piece", "hello\u2028world", {"hello", "world"}}),
+    ::testing::Values(
+        RowsCase{"empty", "", {}}, RowsCase{"blank_lines_only", "\n \n\u3000\r\n", {}},
+        RowsCase{"mixed_endings_and_blank_lines",
+                 "кіт\r\n\n   \nhello world\rпес",
+                 {"кіт", "hello", "пес"}},
+        RowsCase{"repeated_lines_stay_repeated", "кіт\nкіт", {"кіт", "кіт"}},
+        RowsCase{"one_word_per_line", "кіт пес\nабв где", {"кіт", "абв"}},
+        RowsCase{"ukrainian_run_anywhere_in_line", "hello кіт\n42", {"кіт", "42"}},
+        RowsCase{"trailing_boundary", "кіт\n", {"кіт"}},
+        RowsCase{"crlf_pairs", "кіт\r\nпес\r\n", {"кіт", "пес"}},
+        RowsCase{"lf_cr_is_two_boundaries", "кіт\n\rпес", {"кіт", "пес"}},
+        RowsCase{"unit_separator_is_not_a_line_end",
+                 "кіт\x1F"
+                 "пес",
+                 {"кіт"}},
+        RowsCase{"tab_is_not_a_line_end", "hello\tworld\nпес", {"hello", "пес"}},
+        RowsCase{
+            "nul_is_not_a_line_end", std::string("кіт") + '\0' + "собака\nпес", {"кіт", "пес"}},
+        RowsCase{"nbsp_is_not_a_line_end", "hello\u00A0кіт", {"кіт"}},
+        RowsCase{"line_end_beats_fallback_piece", "hello\u2028world", {"hello", "world"}}),
     lemma::test::TagName{});
 
 // Each line boundary must end a line: the word after it is a row of its own.

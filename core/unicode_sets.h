@@ -21,7 +21,9 @@ struct CodePointRange {
     char32_t last;
 };
 
-/// A fixed set of code points given as a table of ranges.
+/// A fixed set of code points given as a table of ranges. Build the table with
+/// std::to_array, so that its size is the number of ranges written: an array
+/// declared larger fills the rest with {0, 0}, a range holding NUL.
 template <std::size_t N>
 class CodePointSet {
 public:
@@ -41,7 +43,7 @@ private:
 /// include the Russian-only letters inside them), І Ї Є Ґ in both cases, the
 /// modifier letter apostrophe, the ASCII apostrophe and hyphen-minus. Not in it:
 /// Latin letters, digits, U+2019, Ё ё, Ў ў and every other dash.
-inline constexpr CodePointSet WORD_CHARS{std::array<CodePointRange, 10>{{
+inline constexpr CodePointSet WORD_CHARS{std::to_array<CodePointRange>({
     {0x0410, 0x042F},  // А..Я
     {0x0430, 0x044F},  // а..я
     {0x0404, 0x0404},  // Є
@@ -52,11 +54,11 @@ inline constexpr CodePointSet WORD_CHARS{std::array<CodePointRange, 10>{{
     {0x02BC, 0x02BC},  // ʼ modifier letter apostrophe
     {0x0027, 0x0027},  // ' ASCII apostrophe
     {0x002D, 0x002D},  // - hyphen-minus
-}}};
+})};
 
 /// Whitespace wherever the program trims or splits text. The ideographic space
 /// that Japanese input methods produce is in it.
-inline constexpr CodePointSet WHITESPACE{std::array<CodePointRange, 11>{{
+inline constexpr CodePointSet WHITESPACE{std::to_array<CodePointRange>({
     {0x0009, 0x000D},
     {0x001C, 0x001F},
     {0x0020, 0x0020},
@@ -68,15 +70,15 @@ inline constexpr CodePointSet WHITESPACE{std::array<CodePointRange, 11>{{
     {0x202F, 0x202F},
     {0x205F, 0x205F},
     {0x3000, 0x3000},
-}}};
+})};
 
 /// Single code points that end a line. CR followed by LF is one boundary; the
 /// splitter handles that pair itself.
-inline constexpr CodePointSet LINE_BOUNDARIES{std::array<CodePointRange, 6>{{
+inline constexpr CodePointSet LINE_BOUNDARIES{std::to_array<CodePointRange>({
     {0x000A, 0x000D},  // LF, VT, FF, CR
-    {0x001C, 0x001E},
-    {0x0085, 0x0085},
-    {0x2028, 0x2029},
-}}};
+    {0x001C, 0x001E},  // FS, GS, RS (US is whitespace, but no line end)
+    {0x0085, 0x0085},  // NEL
+    {0x2028, 0x2029},  // LS, PS
+})};
 
 }  // namespace lemma

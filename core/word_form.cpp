@@ -4,221 +4,313 @@
 
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
+#include <unicode/uniset.h>
 #include <unicode/unistr.h>
 #include <unicode/uscript.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
+#include <cstdlib>
 #include <utility>
 
-#include "unicode_sets.h"
 #include "utf8.h"
 
 namespace lemma {
 
 namespace {
 
-constexpr char32_t GRAVE = 0x0300;
-constexpr char32_t ACUTE = 0x0301;
-constexpr char32_t RIGHT_SINGLE_QUOTATION_MARK = 0x2019;
+constexpr UChar32 GRAVE = 0x0300;
+constexpr UChar32 ACUTE = 0x0301;
+constexpr UChar32 RIGHT_SINGLE_QUOTATION_MARK = 0x2019;
 
 /// Latin letters that look like Cyrillic ones, each with its Cyrillic twin.
-constexpr std::array<std::pair<char32_t, char32_t>, 22> LOOKALIKES{{
-    {U'a', U'а'}, {U'c', U'с'}, {U'e', U'е'}, {U'i', U'і'}, {U'o', U'о'}, {U'p', U'р'},
-    {U'x', U'х'}, {U'y', U'у'}, {U'A', U'А'}, {U'B', U'В'}, {U'C', U'С'}, {U'E', U'Е'},
-    {U'H', U'Н'}, {U'I', U'І'}, {U'K', U'К'}, {U'M', U'М'}, {U'O', U'О'}, {U'P', U'Р'},
-    {U'T', U'Т'}, {U'X', U'Х'}, {U'ï', U'ї'}, {U'Ï', U'Ї'},
+/// Only plain ASCII letters: a look-alike with a mark on it (ó, ï) is the
+/// plain letter and its mark once decomposed.
+constexpr std::array<std::pair<char, char16_t>, 20> LOOKALIKES{{
+    {'a', u'а'}, {'c', u'с'}, {'e', u'е'}, {'i', u'і'}, {'o', u'о'}, {'p', u'р'}, {'x', u'х'},
+    {'y', u'у'}, {'A', u'А'}, {'B', u'В'}, {'C', u'С'}, {'E', u'Е'}, {'H', u'Н'}, {'I', u'І'},
+    {'K', u'К'}, {'M', u'М'}, {'O', u'О'}, {'P', u'Р'}, {'T', u'Т'}, {'X', u'Х'},
 }};
 
 /// The Cyrillic twin of each ASCII character, or 0.
-constexpr std::array<char32_t, 128> ASCII_TWINS = [] {
-    std::array<char32_t, 128> twins{};
-    for (const auto& [latin, cyrillic] : LOOKALIKES) {
-        if (latin < 0x80) twins[latin] = cyrillic;
-    }
+constexpr std::array<char16_t, 128> ASCII_TWINS = [] {
+    std::array<char16_t, 128> twins{};
+    for (const auto& [latin, cyrillic] : LOOKALIKES)
+        twins[static_cast<unsigned char>(latin)] = cyrillic;
     return twins;
 }();
 
 /// The Cyrillic twin of a Latin look-alike, or 0.
-char32_t cyrillic_twin(char32_t c) {
-    if (c < 0x80) return ASCII_TWINS[c];
-    if (c == U'ï') return U'ї';
-    if (c == U'Ï') return U'Ї';
-    return 0;
-}
+char16_t cyrillic_twin(UChar32 c) { return c >= 0 && c < 0x80 ? ASCII_TWINS[c] : 0; }
 
 /// Marks that justified text and text shaping put inside words; they are
 /// never seen, so a word holding one looks whole to the reader.
-bool is_invisible(char32_t c) {
-    return c == 0x00AD || (c >= 0x200B && c <= 0x200D) || c == 0x2060 || c == 0xFEFF;
+constexpr std::array<std::pair<UChar32, UChar32>, 4> INVISIBLE_MARKS{{
+    {0x00AD, 0x00AD},  // soft hyphen
+    {0x200B, 0x200D},  // zero width space, non-joiner, joiner
+    {0x2060, 0x2060},  // word joiner
+    {0xFEFF, 0xFEFF},  // zero width no-break space (a BOM inside the text)
+}};
+
+bool is_invisible(UChar32 c) {
+    return std::any_of(INVISIBLE_MARKS.begin(), INVISIBLE_MARKS.end(),
+                       [c](const auto& r) { return r.first <= c && c <= r.second; });
 }
 
-/// The word set's letters: its characters less the apostrophes and the hyphen.
-bool is_set_letter(char32_t c) {
-    return WORD_CHARS.contains(c) && c != U'\'' && c != 0x02BC && c != U'-';
-}
+/// ICU's character data and normalisers, as the reading uses them. The data is
+/// built into ICU's common library, so they are there even where ICU's data
+/// file is cut down to nothing.
+class Reading {
+public:
+    Reading() {
+        UErrorCode status = U_ZERO_ERROR;
+        nfd_ = icu::Normalizer2::getNFDInstance(status);
+        nfc_ = icu::Normalizer2::getNFCInstance(status);
+        check(status);
 
-/// The Cyrillic block less its combining marks (U+0483 to U+0489).
-bool is_cyrillic_block_letter(char32_t c) {
-    return c >= 0x0400 && c <= 0x04FF && !(c >= 0x0483 && c <= 0x0489);
-}
+        cyrillic_letters_ = property(UCHAR_SCRIPT, USCRIPT_CYRILLIC);
+        cyrillic_letters_.retainAll(property(UCHAR_GENERAL_CATEGORY_MASK, U_GC_L_MASK));
+        marks_ = property(UCHAR_GENERAL_CATEGORY_MASK, U_GC_M_MASK);
 
-bool is_mark(char32_t c) {
-    if (c < 0x0300 || is_cyrillic_block_letter(c)) return false;
-    const auto cp = static_cast<UChar32>(c);
-    return u_getCombiningClass(cp) != 0 || (U_GET_GC_MASK(cp) & (U_GC_MN_MASK | U_GC_ME_MASK)) != 0;
-}
+        word_.addAll(cyrillic_letters_).addAll(marks_);
+        for (const auto& [latin, cyrillic] : LOOKALIKES) word_.add(static_cast<UChar32>(latin));
+        word_.add(u'\'').add(0x02BC).add(RIGHT_SINGLE_QUOTATION_MARK);
+        for (const auto& [first, last] : INVISIBLE_MARKS) word_.add(first, last);
 
-bool is_cyrillic_letter(char32_t c) {
-    if (c < 0x0300) return false;
-    if (is_cyrillic_block_letter(c)) return true;
-    const auto cp = static_cast<UChar32>(c);
-    UErrorCode status = U_ZERO_ERROR;
-    return u_isUAlphabetic(cp) && !is_mark(c) &&
-           uscript_getScript(cp, &status) == USCRIPT_CYRILLIC && U_SUCCESS(status);
-}
+        // What a decomposed character next to a word form may still do to it:
+        // belong to it, be reordered into its marks, or compose with its last
+        // character.
+        soft_.addAll(word_)
+            .addAll(property(UCHAR_CANONICAL_COMBINING_CLASS, 0).complement())
+            .addAll(property(UCHAR_NFC_QUICK_CHECK, UNORM_MAYBE));
 
-/// Whether composing leaves `c` as it is whatever stands around it, as long as
-/// no combining mark follows: true of everything before the combining marks
-/// and of the Cyrillic block's letters, which is nearly all this program reads.
-bool is_composed_alone(char32_t c) { return c < 0x0300 || is_cyrillic_block_letter(c); }
-
-/// Decodes `text`; each ill-formed sequence becomes U+FFFD.
-std::u32string code_points(std::string_view text) {
-    std::u32string out;
-    out.reserve(text.size());
-    for (std::size_t pos = 0; pos < text.size();) {
-        const auto step = utf8::next(text, pos);
-        out.push_back(step.code_point);
-        pos = step.next;
-    }
-    return out;
-}
-
-/// Stress marks are dropped before composing, so that a stressed й or ї (or
-/// any stressed letter) composes as the unstressed one would.
-std::u32string drop_stress_and_compose(std::u32string text) {
-    bool on_cyrillic_letter = false;
-    bool composed = true;
-    std::size_t out = 0;
-    for (const char32_t c : text) {
-        if ((c == GRAVE || c == ACUTE) && on_cyrillic_letter) continue;
-        if (is_mark(c)) {
-            composed = false;
-        } else {
-            on_cyrillic_letter = is_cyrillic_letter(c);
-            composed = composed && is_composed_alone(c);
-        }
-        text[out++] = c;
-    }
-    text.resize(out);
-    if (composed) return text;
-
-    icu::UnicodeString kept;
-    for (const char32_t c : text) kept.append(static_cast<UChar32>(c));
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
-    if (U_FAILURE(status)) return text;
-    const icu::UnicodeString normalized = nfc->normalize(kept, status);
-    if (U_FAILURE(status)) return text;
-    std::u32string result;
-    result.reserve(static_cast<std::size_t>(normalized.length()));
-    for (int32_t i = 0; i < normalized.length(); i = normalized.moveIndex32(i, 1))
-        result.push_back(static_cast<char32_t>(normalized.char32At(i)));
-    return result;
-}
-
-/// Drops each run of invisible marks that stands between two word characters.
-void drop_invisible_marks(std::u32string& text) {
-    std::size_t out = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        if (!is_invisible(text[i])) {
-            text[out++] = text[i++];
-            continue;
-        }
-        std::size_t end = i;
-        while (end < text.size() && is_invisible(text[end])) ++end;
-        const bool inside_word = out > 0 && WORD_CHARS.contains(text[out - 1]) &&
-                                 end < text.size() && WORD_CHARS.contains(text[end]);
-        if (!inside_word) {
-            for (std::size_t k = i; k < end; ++k) text[out++] = text[k];
-        }
-        i = end;
-    }
-    text.resize(out);
-}
-
-/// Turns the look-alikes of each letter run that holds a Cyrillic letter into
-/// their twins.
-void replace_lookalikes(std::u32string& text) {
-    for (std::size_t i = 0; i < text.size();) {
-        if (!is_set_letter(text[i]) && cyrillic_twin(text[i]) == 0) {
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        bool cyrillic = false;
-        while (end < text.size() && (is_set_letter(text[end]) || cyrillic_twin(text[end]) != 0)) {
-            cyrillic = cyrillic || is_set_letter(text[end]);
-            ++end;
-        }
-        if (cyrillic) {
-            for (std::size_t k = i; k < end; ++k) {
-                if (const char32_t twin = cyrillic_twin(text[k])) text[k] = twin;
+        // A hyphen is no part of a word form, but word runs go through it.
+        stretch_.addAll(soft_).add(u'-');
+        const icu::UnicodeSet decomposing = property(UCHAR_DECOMPOSITION_TYPE, U_DT_CANONICAL);
+        icu::UnicodeString decomposition;
+        for (int32_t r = 0; r < decomposing.getRangeCount(); ++r) {
+            for (UChar32 c = decomposing.getRangeStart(r); c <= decomposing.getRangeEnd(r); ++c) {
+                if (!nfd_->getDecomposition(c, decomposition)) continue;
+                for (int32_t i = 0; i < decomposition.length();
+                     i = decomposition.moveIndex32(i, 1)) {
+                    const UChar32 part = decomposition.char32At(i);
+                    if (part == u'-' || soft_.contains(part)) {
+                        stretch_.add(c);
+                        break;
+                    }
+                }
             }
         }
-        i = end;
-    }
-}
 
-/// U+2019 between two letters is the apostrophe that keyboards and word
-/// processors put there in place of U+0027.
-void read_typographic_apostrophes(std::u32string& text) {
-    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
-        if (text[i] == RIGHT_SINGLE_QUOTATION_MARK && is_set_letter(text[i - 1]) &&
-            is_set_letter(text[i + 1])) {
-            text[i] = U'\'';
+        // What the reading changes, and what then reads as it is in any text:
+        // a composed character that composes with nothing before it and holds
+        // nothing that is changed.
+        icu::UnicodeSet changed;
+        for (const auto& [latin, cyrillic] : LOOKALIKES) changed.add(static_cast<UChar32>(latin));
+        for (const auto& [first, last] : INVISIBLE_MARKS) changed.add(first, last);
+        changed.add(GRAVE).add(ACUTE).add(RIGHT_SINGLE_QUOTATION_MARK);
+        unchanged_ = property(UCHAR_NFC_QUICK_CHECK, UNORM_YES);
+        unchanged_.retainAll(property(UCHAR_CANONICAL_COMBINING_CLASS, 0)).removeAll(changed);
+        for (int32_t r = 0; r < decomposing.getRangeCount(); ++r) {
+            for (UChar32 c = decomposing.getRangeStart(r); c <= decomposing.getRangeEnd(r); ++c) {
+                if (!nfd_->getDecomposition(c, decomposition)) continue;
+                if (changed.containsSome(decomposition)) unchanged_.remove(c);
+            }
+        }
+
+        for (icu::UnicodeSet* set :
+             {&cyrillic_letters_, &marks_, &word_, &soft_, &stretch_, &unchanged_})
+            set->freeze();
+    }
+
+    /// Whether `text` reads as it is, told without reading it: it is
+    /// well-formed and each of its characters reads as it is in any text.
+    /// True of most text this program reads, й and ї included.
+    [[nodiscard]] bool reads_as_it_is(std::string_view text) const {
+        for (std::size_t pos = 0; pos < text.size();) {
+            const auto step = utf8::next(text, pos);
+            if (step.code_point == utf8::REPLACEMENT ||
+                !unchanged_.contains(static_cast<UChar32>(step.code_point)))
+                return false;
+            pos = step.next;
+        }
+        return true;
+    }
+
+    /// Step 1: NFD.
+    [[nodiscard]] icu::UnicodeString decompose(std::string_view text) const {
+        const icu::UnicodeString source = decode(text);
+        UErrorCode status = U_ZERO_ERROR;
+        icu::UnicodeString decomposed = nfd_->normalize(source, status);
+        check(status);
+        return decomposed;
+    }
+
+    /// Steps 2 to 4 on decomposed text.
+    [[nodiscard]] std::string mend_and_compose(const icu::UnicodeString& decomposed) const {
+        Mended mended(decomposed);
+        const int32_t n = decomposed.length();
+        for (int32_t i = 0; i < n;) {
+            const UChar32 c = decomposed.char32At(i);
+            if (!word_.contains(c)) {
+                i += U16_LENGTH(c);
+                continue;
+            }
+            int32_t end = i;
+            bool cyrillic = false;
+            while (end < n) {
+                const UChar32 d = decomposed.char32At(end);
+                if (!word_.contains(d)) break;
+                cyrillic = cyrillic || cyrillic_letters_.contains(d);
+                end += U16_LENGTH(d);
+            }
+            if (cyrillic) mend_word(decomposed, i, end, mended);
+            i = end;
+        }
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::UnicodeString composed = nfc_->normalize(mended.text(), status);
+        check(status);
+        std::string out;
+        composed.toUTF8String(out);
+        return out;
+    }
+
+    /// Where the decomposed text's last character is that no word form goes
+    /// through and nothing after it changes into a word character: its end,
+    /// or 0 when there is none.
+    [[nodiscard]] int32_t end_of_last_boundary(const icu::UnicodeString& decomposed) const {
+        for (int32_t end = decomposed.length(); end > 0;) {
+            const int32_t start = decomposed.moveIndex32(end, -1);
+            if (!soft_.contains(decomposed.char32At(start))) return end;
+            end = start;
+        }
+        return 0;
+    }
+
+    [[nodiscard]] bool in_stretch(char32_t c) const {
+        return stretch_.contains(static_cast<UChar32>(c));
+    }
+
+private:
+    /// A copy of a text that is made only once something in it changes.
+    class Mended {
+    public:
+        explicit Mended(const icu::UnicodeString& source) : source_(source) {}
+
+        /// Puts `with` (nothing when negative) in place of the code point at `at`.
+        void replace(int32_t at, UChar32 with) {
+            out_.append(source_, copied_, at - copied_);
+            if (with >= 0) out_.append(with);
+            copied_ = source_.moveIndex32(at, 1);
+            changed_ = true;
+        }
+
+        const icu::UnicodeString& text() {
+            if (!changed_) return source_;
+            out_.append(source_, copied_, source_.length() - copied_);
+            copied_ = source_.length();
+            return out_;
+        }
+
+    private:
+        const icu::UnicodeString& source_;
+        icu::UnicodeString out_;
+        int32_t copied_ = 0;
+        bool changed_ = false;
+    };
+
+    [[nodiscard]] bool dropped(UChar32 c) const {
+        return c == GRAVE || c == ACUTE || is_invisible(c);
+    }
+
+    [[nodiscard]] bool is_letter(UChar32 c) const {
+        return cyrillic_twin(c) != 0 || cyrillic_letters_.contains(c);
+    }
+
+    /// Step 3 on the word form [begin, end) of `text`.
+    void mend_word(const icu::UnicodeString& text, int32_t begin, int32_t end,
+                   Mended& mended) const {
+        // Whether the last character kept, less the marks on it, is a letter.
+        bool after_letter = false;
+        for (int32_t i = begin; i < end; i = text.moveIndex32(i, 1)) {
+            const UChar32 c = text.char32At(i);
+            if (dropped(c)) {
+                mended.replace(i, -1);
+                continue;
+            }
+            if (const char16_t twin = cyrillic_twin(c)) {
+                mended.replace(i, twin);
+            } else if (c == RIGHT_SINGLE_QUOTATION_MARK && after_letter) {
+                int32_t next = text.moveIndex32(i, 1);
+                while (next < end && dropped(text.char32At(next))) next = text.moveIndex32(next, 1);
+                if (next < end && is_letter(text.char32At(next))) mended.replace(i, u'\'');
+            }
+            if (!marks_.contains(c)) after_letter = is_letter(c);
         }
     }
+
+    /// Each ill-formed sequence becomes U+FFFD, as everywhere in the program.
+    static icu::UnicodeString decode(std::string_view text) {
+        if (!utf8::is_valid(text)) return from_valid_utf8(utf8::sanitized(text));
+        return from_valid_utf8(text);
+    }
+
+    static icu::UnicodeString from_valid_utf8(std::string_view text) {
+        return icu::UnicodeString::fromUTF8(
+            icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    }
+
+    static icu::UnicodeSet property(UProperty which, int32_t value) {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::UnicodeSet set;
+        set.applyIntPropertyValue(which, value, status);
+        check(status);
+        return set;
+    }
+
+    /// ICU's normalisation and property data are compiled into the library:
+    /// they fail only when it is broken, and then no text can be read right.
+    static void check(UErrorCode status) {
+        if (U_FAILURE(status)) std::abort();
+    }
+
+    const icu::Normalizer2* nfd_ = nullptr;
+    const icu::Normalizer2* nfc_ = nullptr;
+    icu::UnicodeSet cyrillic_letters_;  // letters of the Cyrillic script
+    icu::UnicodeSet marks_;             // combining marks
+    icu::UnicodeSet word_;              // the characters of a word form
+    icu::UnicodeSet soft_;              // see the constructor
+    icu::UnicodeSet stretch_;           // is_word_form_char
+    icu::UnicodeSet unchanged_;         // see reads_as_it_is
+};
+
+const Reading& reading() {
+    static const Reading instance;
+    return instance;
 }
 
-std::string utf8_of(const std::u32string& text) {
-    std::string out;
-    out.reserve(text.size() * 2);
-    for (const char32_t c : text) {
-        uint8_t bytes[U8_MAX_LENGTH];
-        int32_t length = 0;
-        UBool error = false;
-        U8_APPEND(bytes, length, U8_MAX_LENGTH, static_cast<UChar32>(c), error);
-        if (error) {
-            out.append("\xEF\xBF\xBD");  // U+FFFD
-        } else {
-            out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
-        }
-    }
-    return out;
+bool is_ascii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 }  // namespace
 
 std::string read_word_forms(std::string_view text) {
-    std::u32string points = drop_stress_and_compose(code_points(text));
-    drop_invisible_marks(points);
-    replace_lookalikes(points);
-    read_typographic_apostrophes(points);
-    return utf8_of(points);
+    // ASCII has no decompositions and no Cyrillic letter: it reads as it is.
+    if (is_ascii(text)) return std::string(text);
+    const Reading& r = reading();
+    if (r.reads_as_it_is(text)) return std::string(text);
+    return r.mend_and_compose(r.decompose(text));
 }
 
-bool is_word_form_char(char32_t c) {
-    if (WORD_CHARS.contains(c) || cyrillic_twin(c) != 0) return true;
-    if (c < 0x80) return false;
-    if (c == RIGHT_SINGLE_QUOTATION_MARK || is_invisible(c) || is_mark(c)) return true;
-    // A precomposed Cyrillic letter (Ё, Ў, ѝ, ...) may lose a stress mark or
-    // compose with a following mark; what it becomes is decided with its
-    // neighbours, so it stays with them.
-    return is_cyrillic_letter(c);
+std::string read_word_forms_of_cut_text(std::string_view text) {
+    const Reading& r = reading();
+    icu::UnicodeString decomposed = r.decompose(text);
+    decomposed.truncate(r.end_of_last_boundary(decomposed));
+    return r.mend_and_compose(decomposed);
 }
+
+bool is_word_form_char(char32_t c) { return reading().in_stretch(c); }
 
 }  // namespace lemma

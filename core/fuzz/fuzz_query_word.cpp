@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The uk-lemma developers
 // SPDX-License-Identifier: MIT
 // Query word extraction on arbitrary bytes: never a crash, never malformed
-// UTF-8 out, never an empty row, every result free of whitespace, and word
-// forms read the same whole as stretch by stretch.
+// UTF-8 out, never an empty row, every result free of whitespace, word forms
+// read the same whole as stretch by stretch, and a text cut short reads as the
+// start of the whole.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -78,7 +79,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         pos = step.next;
     }
     read_stretch();
-    check(runs_of(lemma::read_word_forms(text)) == runs_of(by_stretch));
+    const std::string whole = lemma::read_word_forms(text);
+    check(runs_of(whole) == runs_of(by_stretch));
+
+    // Read to a space after it, the text is read through; the same as when
+    // it is told to read as it is without reading it.
+    check(lemma::read_word_forms_of_cut_text(std::string(text) + " ") == whole + " ");
+
+    // The text cut short in the middle reads as the start of the whole, but
+    // for its last character where that is no word character.
+    std::size_t cut = text.size() / 2;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    const std::string start = lemma::read_word_forms_of_cut_text(text.substr(0, cut));
+    check(lemma::test::is_strict_utf8(start));
+    std::size_t last = 0;
+    for (std::size_t pos = 0; pos < start.size(); pos = lemma::utf8::next(start, pos).next)
+        last = pos;
+    const bool ends_in_word_char =
+        !start.empty() && lemma::WORD_CHARS.contains(lemma::utf8::next(start, last).code_point);
+    check(std::string_view(whole).starts_with(
+        std::string_view(start).substr(0, ends_in_word_char ? start.size() : last)));
 
     for (const auto& row : lemma::rows_from_multiline(text)) {
         check(!row.empty());
