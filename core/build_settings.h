@@ -4,8 +4,9 @@
 //
 // They are defined in an object of their own (build_settings.cpp.in, made for
 // each set of values by lemma_add_build_settings), and every program links
-// exactly one such object. So the end-to-end test links the loopback values
-// into the same compiled libraries as uk-lemma, and nothing else is built twice.
+// exactly one such object. So a test program can link other values into the
+// same compiled libraries as uk-lemma (the end-to-end test's program defines
+// them itself, the site from its argument), and nothing else is built twice.
 // The site itself is `lemma::DICT_SITE` (dictionary.h), defined there too.
 #pragma once
 

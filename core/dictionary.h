@@ -34,8 +34,11 @@ namespace lemma {
 
 inline constexpr std::string_view UA = user_agent_for(IS_MAC);
 
-/// Authority (host[:port]) of the dictionary site, fixed at build time.
-extern const std::string_view DICT_SITE;
+/// Authority (host[:port]) of the dictionary site, fixed at build time. A
+/// reference, so that a test program can aim the same compiled code at a
+/// loopback server whose port the system picks at each run; in the program it
+/// refers to a constant (build_settings.h).
+extern const std::string_view& DICT_SITE;
 
 /// The default bound on a response body: 8 MiB.
 inline constexpr std::size_t MAX_BODY_BYTES = 8 * 1024 * 1024;

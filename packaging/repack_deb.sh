@@ -20,7 +20,7 @@ pack() {
 umask 022
 pack first
 sleep 1
-touch "$build"/packaging/*.gz
+find "$build/packaging" -name '*.gz' -exec touch {} +
 pack second
 first=("$out"/first/*.deb)
 second=("$out"/second/*.deb)

@@ -3,10 +3,11 @@
 # SPDX-License-Identifier: MIT
 """End-to-end run of the real program on a virtual desktop.
 
-    e2e_desktop.py UK_LEMMA_E2E FAKE_DICTIONARY_SERVER CERT_DIR PORT
+    e2e_desktop.py UK_LEMMA_E2E FAKE_DICTIONARY_SERVER CERT_DIR
 
-Starts the fake dictionary on PORT (the port uk-lemma-e2e is built to ask),
-an Xvfb display and the program, then works the window as a person would:
+Starts the fake dictionary on a port the system picks (so runs from several
+checkouts never contend for one), an Xvfb display and the program aimed at
+that port, then works the window as a person would:
 clicks with xdotool, types on the keyboard, uses the clipboard through xclip,
 and reads the window back through AT-SPI. Run it inside its own session bus
 (e2e_desktop.sh does). Every process it starts is stopped by pid on the way
@@ -14,11 +15,9 @@ out, also when it is interrupted.
 """
 
 import ctypes
-import fcntl
 import os
 import select
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
@@ -139,37 +138,9 @@ def read_line(stream, timeout):
     return stream.readline() if ready else None
 
 
-def hold_port(port, timeout=90.0):
-    """Waits until this run alone may use `port`; returns the lock file to hold.
-
-    The port is compiled into the program under test, so runs of this test
-    from other build directories use it too. The fake dictionary binds with
-    SO_REUSEADDR only, so a second one on a taken port fails to start instead
-    of sharing it; runs take turns through a lock file so that they wait for
-    each other rather than fail.
-    """
-    lock = open(os.path.join(tempfile.gettempdir(), f"uk-lemma-e2e-port-{port}.lock"), "w")
-    deadline = time.monotonic() + timeout
-    while True:
-        try:
-            fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
-            break
-        except BlockingIOError:
-            if time.monotonic() > deadline:
-                raise Fatal(f"another run held port {port} for {timeout:.0f} s")
-            time.sleep(0.2)
-    # Something outside these runs (a left-over server) may listen there.
-    while True:
-        with socket.socket() as probe:
-            if probe.connect_ex(("127.0.0.1", port)) != 0:
-                return lock
-        if time.monotonic() > deadline:
-            raise Fatal(f"port {port} is taken by another program")
-        time.sleep(0.5)
-
-
-def start_fake_dictionary(processes, server, cert_dir, port, workdir):
-    """The fake dictionary on `port`, and its request log (one line per GET)."""
+def start_fake_dictionary(processes, server, cert_dir, workdir):
+    """The fake dictionary on a free port: the port, and the server's request
+    log (one line per GET)."""
     words = os.path.join(workdir, "words.tsv")
     with open(words, "w", encoding="utf-8") as f:
         for word, headwords in DICTIONARY.items():
@@ -178,13 +149,14 @@ def start_fake_dictionary(processes, server, cert_dir, port, workdir):
     process = processes.start(
         [server, "--cert", os.path.join(cert_dir, "server.pem"),
          "--key", os.path.join(cert_dir, "server-key.pem"),
-         "--words", words, "--port", str(port)],
+         "--words", words],
         stdout=subprocess.PIPE, stderr=log, text=True)
     line = read_line(process.stdout, 10)
-    if line is None or line.strip() != f"PORT {port}":
+    fields = (line or "").split()
+    if len(fields) != 2 or fields[0] != "PORT" or not fields[1].isdigit():
         log.seek(0)
-        raise Fatal(f"fake dictionary did not listen on port {port}: {log.read().strip()}")
-    return log
+        raise Fatal(f"fake dictionary did not report its port: {line!r} {log.read().strip()}")
+    return int(fields[1]), log
 
 
 def start_xvfb(processes):
@@ -382,8 +354,8 @@ def requested_words(log):
     return words
 
 
-def run(program, server, cert_dir, port, processes, workdir):
-    server_log = start_fake_dictionary(processes, server, cert_dir, port, workdir)
+def run(program, server, cert_dir, processes, workdir):
+    port, server_log = start_fake_dictionary(processes, server, cert_dir, workdir)
     display = start_xvfb(processes)
     give_keys(display, set(SINGLE_WORD + BATCH_TYPED) - {"\n"})
 
@@ -398,7 +370,7 @@ def run(program, server, cert_dir, port, processes, workdir):
     # Standard output carries only the program's "HTTP error:" lines.
     program_out = open(os.path.join(workdir, "program.out"), "w+", encoding="utf-8")
     program_err = open(os.path.join(workdir, "program.err"), "w+", encoding="utf-8")
-    app_process = processes.start([program], env=env,
+    app_process = processes.start([program, f"localhost:{port}"], env=env,
                                   stdout=program_out, stderr=program_err)
     window = Window(a11y.find_application(app_process.pid))
     desktop = Desktop(processes, env)
@@ -459,10 +431,10 @@ def run(program, server, cert_dir, port, processes, workdir):
 
 
 def main(argv):
-    if len(argv) != 5:
+    if len(argv) != 4:
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    program, server, cert_dir, port = argv[1], argv[2], argv[3], int(argv[4])
+    program, server, cert_dir = argv[1], argv[2], argv[3]
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(sig, _stop_on_signal)
     # A test timeout ends the session bus wrapper above this driver: end the
@@ -475,11 +447,10 @@ def main(argv):
     processes = Processes()
     with tempfile.TemporaryDirectory(prefix="uk-lemma-e2e-") as workdir:
         try:
-            with hold_port(port):
-                try:
-                    run(program, server, cert_dir, port, processes, workdir)
-                finally:
-                    processes.stop_all()
+            try:
+                run(program, server, cert_dir, processes, workdir)
+            finally:
+                processes.stop_all()
         except Fatal as problem:
             print(f"FAIL  {problem}")
             failures.append(str(problem))

@@ -2,7 +2,7 @@
 # SPDX-FileCopyrightText: 2026 The uk-lemma developers
 # SPDX-License-Identifier: MIT
 # CTest entry of the end-to-end desktop run:
-#   e2e_desktop.sh UK_LEMMA_E2E FAKE_DICTIONARY_SERVER CERT_DIR PORT
+#   e2e_desktop.sh UK_LEMMA_E2E FAKE_DICTIONARY_SERVER CERT_DIR
 # Exits 77 (skipped) when the desktop tools are missing; otherwise runs the
 # driver in a session bus of its own, so the accessibility bus and everything
 # it starts end with the run.

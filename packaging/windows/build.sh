@@ -44,10 +44,11 @@ PACKAGES=(
   googletest libgtest-dev libcpp-httplib-dev libssl-dev openssl
   # the window under Xvfb, its fonts, and the screenshot
   xvfb xauth xdotool xclip imagemagick fonts-noto-cjk fonts-dejavu-core
-  # the program's icon (ImageMagick sizes it, icotool packs it), the installer
+  # the program's icon (librsvg renders it, ImageMagick sizes it, icotool packs
+  # it), the installer
   # (wixl; msibuild and msiinfo from msitools), wrestool to list resources,
   # and Authenticode signatures
-  icoutils wixl msitools osslsigncode faketime
+  librsvg2-bin icoutils wixl msitools osslsigncode faketime
 )
 
 say() { printf '%s\n' "windows: $*" >&2; }
