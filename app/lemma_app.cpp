@@ -329,7 +329,7 @@ StatusLine* LemmaApp::_build_status_line() {
     status_label->setFont(fonts.FONT12);
     status_label->setObjectName(u"status"_s);
     status_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // No accessible name: a screen reader then reads the live text as the name.
+    // Its accessible name is its live text (StatusLine); the description says what it is.
     status_label->setAccessibleDescription(u"ステータス"_s);
     return status_label;
 }
