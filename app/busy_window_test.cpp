@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: MIT
 // The window while a lookup or a batch run is outstanding: the wait cursor for
 // exactly that time, however it ends; the window drawn meanwhile; user input
-// queued until the request is over.
+// queued until the request is over; a close request made meanwhile answered
+// once it is.
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
@@ -68,6 +69,8 @@ private slots:
     void wait_cursor_covers_the_lookup_and_is_restored();
     void window_is_drawn_while_a_request_waits();
     void input_during_a_request_is_handled_after_it();
+    void close_during_a_lookup_closes_the_window_once_it_ends_data();
+    void close_during_a_lookup_closes_the_window_once_it_ends();
 };
 
 void BusyWindowTest::wait_cursor_covers_the_lookup_and_is_restored_data() {
@@ -192,6 +195,60 @@ void BusyWindowTest::input_during_a_request_is_handled_after_it() {
     QCOMPARE(field_at_answer, u("кота"));
     QCOMPARE(w.app->var_out(), u("кіт"));
     QTRY_COMPARE(w.app->var_in(), u("котаx"));
+}
+
+void BusyWindowTest::close_during_a_lookup_closes_the_window_once_it_ends_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("server error 500") << "500";
+    QTest::newRow("server silent until the time-out") << "stall";
+    QTest::newRow("lemma found") << "found";
+}
+
+void BusyWindowTest::close_during_a_lookup_closes_the_window_once_it_ends() {
+    // The user asked to leave: however the lookup ends, no message box, and
+    // the window closes (so the program's event loop ends: the last window is
+    // gone).
+    QFETCH(QString, answer);
+    lemma::test::HttpsServer server;
+    if (answer == "500") {
+        server.on_get("/index.php", [](const httplib::Request&, httplib::Response& r) {
+            r.status = 500;
+            r.set_content(lemma::test::dictionary_page({}), "text/html; charset=utf-8");
+        });
+    } else if (answer == "stall") {
+        server.on_get("/index.php", server.stall_before_headers());
+    } else {
+        lemma::test::serve_dictionary(server, {{"кота", {"КІТ"}}});
+    }
+    server.start();
+    lemma::LookupTarget target;
+    target.base_url = server.base_url();
+    target.ca_file = lemma::test::test_certs().ca;
+    target.read_timeout = std::chrono::seconds(1);
+    const auto inner = lemma::LemmaApp::dictionary_lookup(PlatformProfile::other(), target);
+
+    TestWindow w(PlatformProfile::other(), {}, [&](std::string_view word) {
+        // The close box, clicked as the request goes out: the window system
+        // hands it over while the lookup waits.
+        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            w.root->windowHandle());
+        return inner(word);
+    });
+    w.show();
+    w.app->set_var_in(u("кота"));
+    QTimer::singleShot(0, w.root.get(), [&] { w.app->on_fetch_single(); });
+    // Bounded: a window left open is closed by this, and fails below.
+    QTimer::singleShot(20000, w.root.get(), [] { QCoreApplication::exit(1); });
+    int exit_code = -1;
+    std::vector<lemma::test::SeenDialog> seen;
+    {
+        lemma::test::StdoutCapture capture;  // a failed request's line
+        seen = run_with_dialogs([&] { exit_code = QApplication::exec(); });
+    }
+    QCOMPARE(seen.size(), std::size_t{0});
+    QCOMPARE(exit_code, 0);
+    QVERIFY(!w.root->isVisible());
+    QCOMPARE(server.requests().size(), std::size_t{1});
 }
 
 int main(int argc, char** argv) {

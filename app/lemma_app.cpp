@@ -6,6 +6,7 @@
 #include <QBoxLayout>
 #include <QClipboard>
 #include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -133,10 +134,14 @@ LemmaApp::Lookup LemmaApp::dictionary_lookup(const PlatformProfile& profile) {
 
 LemmaApp::Lookup LemmaApp::dictionary_lookup(const PlatformProfile& profile, LookupTarget target) {
     target.user_agent = std::string(profile.user_agent());
-    target.while_waiting = [] {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Input is held back rather than left unprocessed: Qt counts a window's
+    // close request as input, and it must reach the window while the request
+    // waits (see on_fetch_single).
+    target.while_waiting = [] { QCoreApplication::processEvents(); };
+    return [target](std::string_view word) {
+        const HeldInput held;
+        return fetch_lemmas_from_dictionary(word, target);
     };
-    return [target](std::string_view word) { return fetch_lemmas_from_dictionary(word, target); };
 }
 
 LemmaApp::Pause LemmaApp::thread_sleep() {
@@ -240,6 +245,10 @@ QGroupBox* LemmaApp::_build_batch_area() {
     // divider stays where it was put.
     pw->setStretchFactor(0, 0);
     pw->setStretchFactor(1, 1);
+    // Assistive technology lists a widget's children in their stacking order,
+    // and the split pane's order has the results pane first. The panes never
+    // overlap: the input pane can go to the bottom, to be read first, as seen.
+    pw->widget(0)->lower();
 
     auto* inside = new QVBoxLayout(frame);
     inside->setContentsMargins(8, 8, 8, 8);
@@ -279,6 +288,7 @@ QWidget* LemmaApp::_build_batch_input_pane() {
 
     auto* pane = new QWidget;
     pane->setObjectName(u"batch_input_pane"_s);
+    pane->setAccessibleName(label->text());  // named as it is seen: by its caption
     auto* layout = new QVBoxLayout(pane);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -298,11 +308,16 @@ QWidget* LemmaApp::_build_results_pane() {
     tree = new ResultsTable(profile, fonts);
     tree->setObjectName(u"tree"_s);
     tree->setAccessibleName(u"結果"_s);
+    // The copy chord as the platform of the profile writes it: the buttons'
+    // ⌘ texts are fixed, this one tells a screen reader's user what to press.
+    const QString copy_chord = profile.is_mac ? u"⌘C"_s : u"Ctrl+C"_s;
     tree->setAccessibleDescription(
-        u"変化形、原形、候補数、ステータスの表。原形のセルをダブルクリック、または行を選んで Enter か ⌘C で原形をコピー"_s);
+        u"変化形、原形、候補数、ステータスの表。原形のセルをダブルクリック、または行を選んで Enter か %1 で原形をコピー"_s
+            .arg(copy_chord));
 
     auto* pane = new QWidget;
     pane->setObjectName(u"results_pane"_s);
+    pane->setAccessibleName(label->text());
     auto* layout = new QVBoxLayout(pane);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -311,10 +326,12 @@ QWidget* LemmaApp::_build_results_pane() {
     return pane;
 }
 
-QLabel* LemmaApp::_build_status_line() {
-    status_label = caption(u"準備完了"_s, fonts.FONT12, u"status"_s);
+StatusLine* LemmaApp::_build_status_line() {
+    status_label = new StatusLine(u"準備完了"_s);
+    status_label->setFont(fonts.FONT12);
+    status_label->setObjectName(u"status"_s);
     status_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // No accessible name: a screen reader then reads the live text as the name.
+    // Its accessible name is its live text (StatusLine); the description says what it is.
     status_label->setAccessibleDescription(u"ステータス"_s);
     return status_label;
 }
@@ -339,11 +356,11 @@ void LemmaApp::_attach_handlers() {
         return false;
     }));
 
-    // A close request during a run (the window manager's close box, handled
-    // by the redraw between words or while a request waits) is remembered and
-    // answered when the current word is done: see batch_convert.
+    // A close request during a lookup or a run (the window manager's close
+    // box, Alt+F4) is remembered and answered when the lookup, or the current
+    // word of the run, is done: see on_fetch_single and batch_convert.
     root->installEventFilter(new EventFilter(&life_, [this](QObject*, QEvent* event) {
-        if (event->type() != QEvent::Close || !_batch_running) return false;
+        if (event->type() != QEvent::Close || !_busy) return false;
         _close_requested = true;
         event->ignore();
         return true;
@@ -361,6 +378,21 @@ void LemmaApp::_attach_handlers() {
         copy_selected_lemma();
         return true;
     }));
+
+    // Return and Enter press a focused button, as Space does: what keyboard
+    // users of Windows and GTK desktops expect. With a modifier they are a
+    // chord and left alone; a held key presses once.
+    auto* press = new EventFilter(&life_, [](QObject* watched, QEvent* event) {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                           (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        auto* pressed = qobject_cast<QPushButton*>(watched);
+        if (!enter || pressed == nullptr || !pressed->isEnabled()) return false;
+        if (!key->isAutoRepeat()) pressed->click();
+        return true;
+    });
+    for (auto* b : root->findChildren<QPushButton*>()) b->installEventFilter(press);
 
     auto* configure = new EventFilter(&life_, [this](QObject*, QEvent* event) {
         if (event->type() == QEvent::Resize || event->type() == QEvent::Move) _on_configure(event);
@@ -462,8 +494,14 @@ void LemmaApp::on_fetch_single(QKeyEvent* /*event*/) {
         }
         const LemmaList lemmas = [&] {
             const BusyCursor busy;  // for the lookup only: not over its message box
-            return lookup_(q);
+            const FlagWhileAlive running(_busy);
+            LemmaList found = lookup_(q);
+            _receive_close_request();
+            return found;
         }();
+        // The user asked to leave while the lookup ran: no message, no change;
+        // the window closes below.
+        if (_close_requested) return;
         if (lemmas.empty()) {
             _message(Notice::Error,
                      u"原形を取得できませんでした（未登録語・ページ構造変更など）。"_s);
@@ -476,7 +514,16 @@ void LemmaApp::on_fetch_single(QKeyEvent* /*event*/) {
         } else {
             set_status(u"原形を取得しました"_s);
         }
+        status_label->announce();
     });
+    if (std::exchange(_close_requested, false)) root->close();
+}
+
+void LemmaApp::_receive_close_request() {
+    // What the window system handed over in the lookup's last moments; the
+    // user's input is still held back.
+    const HeldInput held;
+    QCoreApplication::processEvents();
 }
 
 std::optional<std::string> LemmaApp::_clipboard_word() {
@@ -609,7 +656,7 @@ void LemmaApp::batch_convert() {
         tree->clear();
         results.clear();
         const BusyCursor busy;  // for the whole run
-        const FlagWhileAlive running(_batch_running);
+        const FlagWhileAlive running(_busy);
 
         // Redraw between words, but hold clicks and key presses back until the
         // run is over: a run cannot be interrupted. Only a close request (which
@@ -638,6 +685,7 @@ void LemmaApp::batch_convert() {
         }
         _autofit_columns();
         set_status(u"一括変換完了：%1語（成功 %2 / 失敗 %3）"_s.arg(n).arg(ok).arg(n - ok));
+        status_label->announce();
     });
     // The run is over: a close requested during it goes ahead now.
     if (std::exchange(_close_requested, false)) root->close();
@@ -654,7 +702,9 @@ void LemmaApp::save_csv() {
         }
         const QString stamp = QDateTime::currentDateTime().toString(u"yyyyMMdd_HHmmss"_s);
         const QString proposed = u"results_lemmas_%1.csv"_s.arg(stamp);
-        const std::optional<QString> path = _choose_save_path(proposed);
+        // In the user's documents until a save has gone elsewhere, then there.
+        const QString folder = _save_folder.isEmpty() ? save_folder() : _save_folder;
+        const std::optional<QString> path = _choose_save_path(QDir(folder).filePath(proposed));
         if (!path) return;
 
         const std::string bytes = results_csv(results, DICT_SITE);
@@ -662,6 +712,7 @@ void LemmaApp::save_csv() {
             _message(Notice::Error, u"保存に失敗しました：%1"_s.arg(*error));
             return;
         }
+        _save_folder = QFileInfo(*path).absolutePath();
         _message(Notice::Done, u"CSV を保存しました：\n%1"_s.arg(*path));
     });
 }

@@ -21,6 +21,7 @@
 #include "dictionary.h"
 #include "platform_profile.h"
 #include "results_table.h"
+#include "status_line.h"
 
 class QEvent;
 class QGroupBox;
@@ -55,7 +56,8 @@ public:
     /// The same lookup aimed at `target`. While a request is outstanding it
     /// keeps the windows drawn and answering the desktop (timers, paint,
     /// window system events) but handles no user input: keys and clicks stay
-    /// queued until the lookup is over.
+    /// queued until the lookup is over. A close request reaches the window
+    /// meanwhile, so that the window can answer it once the lookup is over.
     static Lookup dictionary_lookup(const PlatformProfile& profile, LookupTarget target);
     /// The production pause: sleeps on the UI thread, as the batch requires.
     static Pause thread_sleep();
@@ -114,7 +116,7 @@ public:
     QSplitter* pw = nullptr;
     QPlainTextEdit* txt_in = nullptr;
     ResultsTable* tree = nullptr;
-    QLabel* status_label = nullptr;
+    StatusLine* status_label = nullptr;
     std::vector<BatchResult> results;
     bool _resize_pending = false;
 
@@ -123,10 +125,13 @@ private:
     QGroupBox* _build_batch_area();
     QWidget* _build_batch_input_pane();
     QWidget* _build_results_pane();
-    QLabel* _build_status_line();
+    StatusLine* _build_status_line();
     void _attach_handlers();
     void _attach_shortcuts();
     void _focus_entry();
+    /// Lets a close request that came as a lookup ended reach the window, and
+    /// no input.
+    void _receive_close_request();
     void _copy_to_clipboard_and_flush(const QString& text);
     /// Copies the lemma cell of `item` and says so in the status line, after
     /// making it the selected row when `choose_row`; nothing when the row has
@@ -142,10 +147,10 @@ private:
     /// Tells the user why an edit or a paste was refused, once the event that
     /// made it is over; one message for a burst of refusals.
     void _refuse_input(const QString& text);
-    /// The path to save to, from the save panel (with SAVE_SUFFIX added to a
-    /// name without an extension); nothing when the user cancelled. Any entry
-    /// at that name is replaced only when the user agrees; a folder there is
-    /// reported and the panel shown again.
+    /// The path to save to, from the save panel opened on `proposed` (a path) (with SAVE_SUFFIX
+    /// added to a name without an extension); nothing when the user cancelled. Any entry at that
+    /// name is replaced only when the user agrees; a folder there is reported and the panel shown
+    /// again.
     std::optional<QString> _choose_save_path(const QString& proposed);
     /// Asks whether the existing file at `path` may be replaced.
     bool _confirm_replace(const QString& path);
@@ -153,7 +158,10 @@ private:
     Lookup lookup_;
     Pause pause_;
     bool _refusal_pending = false;
-    bool _batch_running = false;
+    // The folder of the last save, where the next one is proposed.
+    QString _save_folder;
+    // A lookup or a run is under way: a close request waits for its end.
+    bool _busy = false;
     bool _close_requested = false;
     // Context of every connection and owner of every event filter, so that none
     // of them outlives this object even while the window stays.

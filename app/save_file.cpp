@@ -108,6 +108,11 @@ QString with_default_suffix(const QString& path, QStringView suffix) {
     return path + u'.' + suffix.toString();
 }
 
+QString save_folder(const QString& documents, const QString& home) {
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+    return home;
+}
+
 SaveTarget save_target(const QString& path) {
     const QFileInfo info(path);
     if (info.isDir()) return SaveTarget::Folder;

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QDir>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringView>
 
@@ -24,6 +26,14 @@ std::optional<QString> write_whole_file(const QString& path, std::string_view by
 /// the rule by which Qt's file dialog adds its default suffix; otherwise (and
 /// for a folder) `path` unchanged.
 [[nodiscard]] QString with_default_suffix(const QString& path, QStringView suffix);
+
+/// The folder the save panel opens in first: `documents` (the user's documents
+/// folder) when that is an existing folder, else `home`. Never the folder the
+/// program was started in, which may be anywhere, `/` or another folder the
+/// user cannot write in included.
+[[nodiscard]] QString save_folder(
+    const QString& documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+    const QString& home = QDir::homePath());
 
 /// What a save to `path` would meet there.
 enum class SaveTarget {

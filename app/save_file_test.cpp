@@ -225,6 +225,9 @@ private slots:
     void save_asks_about_any_entry_at_the_name();
     void save_over_a_folder_says_so_and_shows_the_panel_again_data();
     void save_over_a_folder_says_so_and_shows_the_panel_again();
+    void save_folder_is_the_documents_folder_else_home_data();
+    void save_folder_is_the_documents_folder_else_home();
+    void save_proposes_the_save_folder_whatever_the_current_one();
 };
 
 void SaveFileTest::initTestCase() {
@@ -645,6 +648,62 @@ void SaveFileTest::save_over_a_folder_says_so_and_shows_the_panel_again() {
     QVERIFY(QFileInfo(folder).isDir());
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+}
+
+void SaveFileTest::save_folder_is_the_documents_folder_else_home_data() {
+    QTest::addColumn<QString>("documents");  // below a fresh folder; "" for none at all
+    QTest::addColumn<bool>("make_folder");
+    QTest::addColumn<bool>("make_file");
+    QTest::addColumn<bool>("documents_chosen");
+    QTest::newRow("documents folder exists") << u"Documents"_s << true << false << true;
+    QTest::newRow("documents folder missing") << u"Documents"_s << false << false << false;
+    QTest::newRow("a file where it would be") << u"Documents"_s << false << true << false;
+    QTest::newRow("no documents location") << QString() << false << false << false;
+}
+
+void SaveFileTest::save_folder_is_the_documents_folder_else_home() {
+    QFETCH(QString, documents);
+    QFETCH(bool, make_folder);
+    QFETCH(bool, make_file);
+    QFETCH(bool, documents_chosen);
+    QTemporaryDir home;
+    const QString path = documents.isEmpty() ? QString() : home.filePath(documents);
+    if (make_folder) QVERIFY(QDir(home.path()).mkdir(documents));
+    if (make_file) put_file(path, "not a folder");
+    QCOMPARE(lemma::save_folder(path, home.path()), documents_chosen ? path : home.path());
+}
+
+void SaveFileTest::save_proposes_the_save_folder_whatever_the_current_one() {
+    // Started from a folder the user cannot write (or any other): the panel
+    // opens in the save folder all the same, with the proposed name.
+    Window w;
+    run_small_batch(w);
+    QTemporaryDir started_in;
+    const QString previous_cwd = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(started_in.path()));
+    QString folder;
+    QString proposed;
+    const ModalHandler note_and_cancel = [&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(dialog != nullptr);
+        folder = dialog->directory().absolutePath();
+        proposed = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+        dialog->reject();
+    };
+    run_with_dialogs([&] { w.app->save_csv(); }, {note_and_cancel});
+    QVERIFY(QDir::setCurrent(previous_cwd));
+    QCOMPARE(folder, QDir(lemma::save_folder()).absolutePath());
+    QVERIFY(folder != QDir(started_in.path()).absolutePath());
+    QVERIFY2(QRegularExpression("^results_lemmas_\\d{8}_\\d{6}\\.csv$").match(proposed).hasMatch(),
+             qPrintable(proposed));
+
+    // Once a save has gone to another folder, the next one is proposed there.
+    QTemporaryDir chosen;
+    SaveDialogAnswer answer{.path = chosen.filePath("out.csv")};
+    run_with_dialogs([&] { w.app->save_csv(); }, {answer.handler()});
+    QCOMPARE(file_bytes(answer.path), SMALL_BATCH_CSV);
+    run_with_dialogs([&] { w.app->save_csv(); }, {note_and_cancel});
+    QCOMPARE(folder, QDir(chosen.path()).absolutePath());
 }
 
 int main(int argc, char** argv) {

@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: MIT
 // The main window as a user meets it: layout, single conversion with its
 // dialogs and the clipboard, the fit after geometry changes, failures that end
-// only their action, and the Tab order.
+// only their action, the keys of buttons, what assistive technology is told,
+// and the Tab order.
+#include <QAccessible>
 #include <QClipboard>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -14,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QStyle>
 #include <QStyleOption>
@@ -149,6 +152,13 @@ private slots:
     void text_from_qt_reaches_the_core_well_formed_data();
     void text_from_qt_reaches_the_core_well_formed();
     void tab_order_is_the_screen_order();
+    void return_or_enter_presses_the_focused_button_data();
+    void return_or_enter_presses_the_focused_button();
+    void field_and_table_keep_their_own_return();
+    void table_description_names_the_platforms_copy_chord_data();
+    void table_description_names_the_platforms_copy_chord();
+    void split_pane_presents_its_panes_as_seen();
+    void status_line_is_a_status_bar_named_by_its_text();
 };
 
 void WindowTest::starts_ready_and_empty() {
@@ -721,6 +731,121 @@ void WindowTest::tab_order_is_the_screen_order() {
     QCOMPARE(walk(Qt::ShiftModifier), backwards);
     // Tab never went into the batch box's text.
     QCOMPARE(w.app->txt_in->toPlainText(), u("кота\nпса"));
+}
+
+void WindowTest::return_or_enter_presses_the_focused_button_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("presses");
+
+    for (const char* name : {"fetch_button", "paste_fetch_button", "copy_button",
+                             "paste_multiline_button", "batch_button", "save_button"}) {
+        QTest::addRow("%s: Return", name) << name << int(Qt::Key_Return) << 0 << 1;
+        QTest::addRow("%s: keypad Enter", name)
+            << name << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1;
+    }
+    // With a modifier it is a chord (on macOS ⌘↩ is the lookup's), not a press.
+    QTest::newRow("batch_button: Ctrl+Return")
+        << "batch_button" << int(Qt::Key_Return) << int(Qt::ControlModifier) << 0;
+    QTest::newRow("save_button: Shift+Enter")
+        << "save_button" << int(Qt::Key_Enter) << int(Qt::ShiftModifier | Qt::KeypadModifier) << 0;
+}
+
+void WindowTest::return_or_enter_presses_the_focused_button() {
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, presses);
+    Window w;
+    w.show();
+    auto* focused = w.root->findChild<QPushButton*>(button);
+    QVERIFY(focused != nullptr);
+    focused->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(focused->hasFocus());
+    QSignalSpy clicked(focused, &QAbstractButton::clicked);
+    // Each action ends in its own message here (nothing typed, no results).
+    run_with_dialogs([&] {
+        QTest::keyClick(focused, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        // Held down: the key repeats, the button is pressed once.
+        QKeyEvent repeat(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), QString(), true);
+        QCoreApplication::sendEvent(focused, &repeat);
+    });
+    QCOMPARE(clicked.count(), presses);
+}
+
+void WindowTest::field_and_table_keep_their_own_return() {
+    Window w(PlatformProfile::other(), {{"кота", {"кіт"}}});
+    w.show();
+    std::vector<std::unique_ptr<QSignalSpy>> clicks;
+    for (auto* b : w.root->findChildren<QPushButton*>())
+        clicks.push_back(std::make_unique<QSignalSpy>(b, &QAbstractButton::clicked));
+
+    // Return in the input field looks its word up, once.
+    w.app->set_var_in(u("кота"));
+    w.app->entry->setFocus();
+    QTest::keyClick(w.app->entry, Qt::Key_Return);
+    QCOMPARE(w.fake->asked.size(), std::size_t{1});
+    QCOMPARE(w.app->var_out(), u("кіт"));
+
+    // Return on a row of the table copies its lemma.
+    w.app->tree->addTopLevelItem(
+        new QTreeWidgetItem(QStringList{u("мила"), u("мити / мило"), u("2"), u("OK")}));
+    w.app->tree->setCurrentItem(w.app->tree->topLevelItem(0), 0,
+                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    w.app->tree->setFocus();
+    QTest::keyClick(w.app->tree, Qt::Key_Return);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u("мити / мило"));
+    QCOMPARE(w.app->status(), u("原形をコピー: мити / мило"));
+
+    for (const auto& spy : clicks) QCOMPARE(spy->count(), 0);  // no button was pressed
+}
+
+void WindowTest::table_description_names_the_platforms_copy_chord_data() {
+    QTest::addColumn<bool>("mac");
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("macOS") << true << u("Enter か ⌘C");
+    QTest::newRow("other platforms") << false << u("Enter か Ctrl+C");
+}
+
+void WindowTest::table_description_names_the_platforms_copy_chord() {
+    QFETCH(bool, mac);
+    QFETCH(QString, keys);
+    Window w(mac ? PlatformProfile::mac() : PlatformProfile::other());
+    const QString description = w.app->tree->accessibleDescription();
+    QVERIFY2(description.contains(keys), qPrintable(description));
+    QCOMPARE(description.contains(u("⌘")), mac);
+}
+
+void WindowTest::split_pane_presents_its_panes_as_seen() {
+    Window w;
+    w.show();
+    QTRY_COMPARE(w.app->pw->sizes().value(0), w.app->pw->width() / 2);
+    QAccessibleInterface* pane = QAccessible::queryAccessibleInterface(w.app->pw);
+    QVERIFY(pane != nullptr);
+    QStringList names;
+    int last_left = -1;
+    for (int i = 0; i < pane->childCount(); ++i) {
+        QAccessibleInterface* child = pane->child(i);
+        if (child->role() == QAccessible::Grip) continue;  // a divider
+        names << child->text(QAccessible::Name);
+        // In the order a reader sees them: left to right.
+        QVERIFY2(child->rect().left() > last_left, qPrintable(names.back()));
+        last_left = child->rect().left();
+    }
+    QCOMPARE(names, (QStringList{u("入力（複数行）"), u("結果（変化形 → 原形）")}));
+}
+
+void WindowTest::status_line_is_a_status_bar_named_by_its_text() {
+    Window w(PlatformProfile::other(), {{"кота", {"кіт"}}});
+    QAccessibleInterface* status = QAccessible::queryAccessibleInterface(w.app->status_label);
+    QVERIFY(status != nullptr);
+    QCOMPARE(status->role(), QAccessible::StatusBar);
+    QCOMPARE(status->text(QAccessible::Name), u("準備完了"));
+    QCOMPARE(status->text(QAccessible::Description), u("ステータス"));
+    w.app->set_var_in(u("кота"));
+    w.app->on_fetch_single();
+    QCOMPARE(status->text(QAccessible::Name), u("原形を取得しました"));
 }
 
 int main(int argc, char** argv) {

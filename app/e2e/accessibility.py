@@ -20,6 +20,7 @@ LABEL = pyatspi.ROLE_LABEL
 TEXT = pyatspi.ROLE_TEXT
 TREE = pyatspi.ROLE_TREE
 PUSH_BUTTON = pyatspi.ROLE_PUSH_BUTTON
+STATUS_BAR = pyatspi.ROLE_STATUS_BAR
 
 # Roles whose text is content the user edits or reads, not a caption.
 TEXT_ROLES = {TEXT, pyatspi.ROLE_ENTRY, pyatspi.ROLE_PASSWORD_TEXT, pyatspi.ROLE_PARAGRAPH}

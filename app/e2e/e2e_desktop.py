@@ -313,7 +313,7 @@ class Window:
         return a11y.text_of(self.find(a11y.TEXT, name))
 
     def status(self):
-        return self.find(a11y.LABEL, "ステータス").name
+        return self.find(a11y.STATUS_BAR, "ステータス").name
 
     def rows(self):
         return a11y.table_rows(self.find(a11y.TREE, "結果"))
