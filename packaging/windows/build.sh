@@ -8,7 +8,7 @@
 #   packaging/windows/build.sh [--archive URL]
 #                              [--sign-pkcs12 FILE --sign-password-file FILE]
 #                              [--sign-ca-file FILE]
-#                              [all|libs|app|wine|test|zip|e2e|msi|install-test|repro]
+#                              [all|libs|app|wine|test|zip|e2e|msi|sources|install-test|repro]
 #
 # The Windows libraries are built from the sources sources.tsv names, each
 # fetched and checked against its SHA-256, by the recipes in
@@ -144,11 +144,11 @@ fetch() {
   archive_address
   url=$ARCHIVE/$2
   mkdir -p "$DOWNLOADS"
-  archive_fetch "$url" "$file.part" 2>"$file.err" || die "$what: $(<"$file.err")"
+  local err
+  err=$(archive_fetch "$url" "$file.part" 2>&1) || die "$what: $err"
   got=$(sha256sum <"$file.part" | cut -d' ' -f1)
   [[ $got == "$sha" ]] || die "$what: $url has SHA-256 $got, not the $sha sources.tsv names"
   mv "$file.part" "$file"
-  rm -f "$file.err"
 }
 
 # dsc_files DSC: the files a .dsc names, one "SHA256 SIZE NAME" a line.
@@ -466,6 +466,9 @@ stage_program() {
   subsystem=$($TRIPLE-objdump -p "$dir/uk-lemma.exe" | sed -n 's/^Subsystem[[:space:]]*//p')
   [[ $subsystem == *"(Windows GUI)" ]] \
     || die "$dir/uk-lemma.exe is a ${subsystem:-?} program, not a Windows GUI one"
+  # Every component's licence beside it (licenses.sh).
+  collect_licenses "$dir" "$(project_version)"
+  check_licenses "$dir"
   [[ -z $SIGN_PKCS12 ]] || sign_file "$dir/uk-lemma.exe" "$SIGN_PKCS12" "$SIGN_PASSWORD_FILE"
   fix_times "$dir"
 }
@@ -607,6 +610,8 @@ stage_unsigned() {
 . "$HERE/e2e.sh"
 # shellcheck source=msi.sh
 . "$HERE/msi.sh"
+# shellcheck source=licenses.sh
+. "$HERE/licenses.sh"
 # shellcheck source=wine_fonts.sh
 . "$HERE/wine_fonts.sh"
 
@@ -627,6 +632,7 @@ main() {
     zip) make_zip ;;
     e2e) run_e2e ;;
     msi) make_msi ;;
+    sources) make_sources_tar ;;
     install-test) run_msi_test ;;
     repro) fetch_sources; copy_recipes; check_reproducible ;;
     all)
@@ -636,6 +642,7 @@ main() {
       make_zip
       run_e2e || status=1
       make_msi
+      make_sources_tar
       run_msi_test || status=1
       check_reproducible || status=1
       stop_wineserver
