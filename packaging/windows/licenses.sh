@@ -310,9 +310,10 @@ archive/           every file the Windows build fetched from the Debian
                    files from (Qt's Japanese translations, mingw-w64-common's
                    headers). packaging/windows/sources.tsv names each with its
                    SHA-256.
-uk-lemma-$1/  the source of uk-lemma; packaging/windows/ holds the recipes
-                   that build the libraries, the program, the zip and the
-                   installer.
+uk-lemma-$1/
+                   the source of uk-lemma; packaging/windows/ holds the
+                   recipes that build the libraries, the program, the zip
+                   and the installer.
 
 To rebuild, on Debian 12 (as root or with sudo, which installs the tools):
 
