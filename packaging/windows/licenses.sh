@@ -114,13 +114,23 @@ license_tree() {
 
 # license_from_tarball NAME MEMBER-GLOB OUT: one file of the source package
 # NAME (a source-only line of sources.tsv, not unpacked) from the first of its
-# tarballs that holds it, into OUT.
+# tarballs that holds it, into OUT. Kept beside the unpacked sources, under
+# the version, so that each staging does not unpack the tarballs again.
 license_from_tarball() {
-  local ver use path sha f
+  local ver use path sha f kept
   read -r ver use path sha < <(sources_row "$1")
+  kept=$CACHE/src/$1-${ver//:/_}.texts/$(tr '/*' '_-' <<<"$2")
+  if [[ -s $kept ]]; then
+    cp "$kept" "$3"
+    return 0
+  fi
   [[ -f $DOWNLOADS/${path##*/} ]] || die "licences: no $DOWNLOADS/${path##*/} (run the libs step)"
   while read -r _ _ f; do
-    tar -xOf "$DOWNLOADS/$f" --wildcards "$2" >"$3" 2>/dev/null && [[ -s $3 ]] && return 0
+    if tar -xOf "$DOWNLOADS/$f" --wildcards "$2" >"$3" 2>/dev/null && [[ -s $3 ]]; then
+      mkdir -p "${kept%/*}"
+      cp "$3" "$kept"
+      return 0
+    fi
   done < <(dsc_files "$DOWNLOADS/${path##*/}")
   die "licences: no $2 in the tarballs of $1 $ver"
 }
