@@ -74,6 +74,7 @@ if ! err=$(archive_fetch "$mirror/dists/$suite/Release" "$cache/$suite-Release" 
   say "$err"
   exit 1
 fi
+rm -f "$cache/$suite-Release"
 
 mounted=()
 xvfb_pid=
