@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The uk-lemma developers
 # SPDX-License-Identifier: MIT
-# ./dev fresh RELEASE [--expired-release-ok]
+# ./dev fresh RELEASE [--expired-release-ok] [--archive URL]
 #
 # The README's two commands as a newcomer meets them: a fresh Debian root
 # (debootstrap --variant=minbase, plus git and ca-certificates to clone with),
@@ -19,6 +19,10 @@
 # --expired-release-ok: let apt inside the roots accept a Release file past its
 # Valid-Until date, as a mirror serving an old snapshot of testing has.
 #
+# --archive URL: the Debian archive debootstrap and apt in the roots take,
+# in place of the first Debian archive of this machine's apt sources
+# (tools/archive.sh); every copy of the root gets it as its apt source.
+#
 # "Starts" means the window appeared: the program runs on an Xvfb display of
 # this machine (its socket is bound into the root), and a visible window of
 # class uk-lemma has the program's title. The run is ended once it has.
@@ -34,9 +38,11 @@ say() { printf '%s\n' "fresh: $*" >&2; }
 release=${1:-}
 (($# > 0)) && shift
 expired_release_ok=false
-for arg in "$@"; do
-  case $arg in
-    --expired-release-ok) expired_release_ok=true ;;
+mirror=
+while (($#)); do
+  case $1 in
+    --expired-release-ok) expired_release_ok=true; shift ;;
+    --archive) (($# > 1)) || usage; mirror=${2%/}; shift 2 ;;
     *) usage ;;
   esac
 done
@@ -51,13 +57,24 @@ for tool in debootstrap Xvfb xdotool git; do
   command -v "$tool" >/dev/null 2>&1 || { say "needs $tool (Debian: debootstrap, xvfb, xdotool, git)"; exit 1; }
 done
 
-mirror=http://deb.debian.org/debian
+# shellcheck source-path=SCRIPTDIR source=archive.sh
+. tools/archive.sh
+if [[ -z $mirror ]]; then
+  mirror=$(debian_archive /etc/apt) \
+    || { say "no Debian archive in /etc/apt/sources.list or /etc/apt/sources.list.d/; give one with --archive URL"; exit 1; }
+fi
 cache=/var/tmp/uk-lemma-fresh
 base=$cache/$suite-base
 commit=$(git rev-parse HEAD)
 # The window's title as the program sets it (the site is slovnyk.ua in a plain build).
 title='ウクライナ語 変化形→原形 変換アプリ'
 mkdir -p "$cache"
+# A wrong or unreachable archive: one line now, before anything is made.
+if ! err=$(archive_fetch "$mirror/dists/$suite/Release" "$cache/$suite-Release" 2>&1); then
+  say "$err"
+  exit 1
+fi
+rm -f "$cache/$suite-Release"
 
 mounted=()
 xvfb_pid=
@@ -112,6 +129,7 @@ enter_fresh_copy() {
   remove_root "$root"
   cp -a "$base" "$root"
   cp /etc/resolv.conf "$root/etc/resolv.conf"
+  printf 'deb %s %s main\n' "$mirror" "$suite" >"$root/etc/apt/sources.list"
   if $expired_release_ok; then
     printf '%s\n' 'Acquire::Check-Valid-Until "false";' >"$root/etc/apt/apt.conf.d/99expired-release-ok"
   fi

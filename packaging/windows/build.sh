@@ -5,9 +5,10 @@
 # stages build/win64/uk-lemma-<version>-win64.zip and the installer
 # build/win64/uk-lemma-<version>-win64.msi, which it then tries as a user would.
 #
-#   packaging/windows/build.sh [--sign-pkcs12 FILE --sign-password-file FILE]
+#   packaging/windows/build.sh [--archive URL]
+#                              [--sign-pkcs12 FILE --sign-password-file FILE]
 #                              [--sign-ca-file FILE]
-#                              [all|libs|app|wine|test|zip|e2e|msi|install-test|repro]
+#                              [all|libs|app|wine|test|zip|e2e|msi|sources|install-test|repro]
 #
 # The Windows libraries are built from the sources sources.tsv names, each
 # fetched and checked against its SHA-256, by the recipes in
@@ -56,9 +57,14 @@ die() { say "$*"; exit 1; }
 
 # shellcheck source=../../tools/packages.sh
 . "$ROOT/tools/packages.sh"
+# shellcheck source=../../tools/archive.sh
+. "$ROOT/tools/archive.sh"
 
 # ---------------------------------------------------------------- options
 
+# --archive URL: the Debian archive the sources are fetched from, in place of
+# the one the machine's apt sources name (a local mirror, or the archive's
+# snapshot service for a file the archive has dropped).
 # --sign-pkcs12 FILE and --sign-password-file FILE (or the environment's
 # UK_LEMMA_SIGN_PKCS12 and UK_LEMMA_SIGN_PASSWORD_FILE): the code-signing
 # certificate a release is signed with; --sign-ca-file FILE (or
@@ -67,10 +73,12 @@ die() { say "$*"; exit 1; }
 SIGN_PKCS12=${UK_LEMMA_SIGN_PKCS12:-}
 SIGN_PASSWORD_FILE=${UK_LEMMA_SIGN_PASSWORD_FILE:-}
 SIGN_CA_FILE=${UK_LEMMA_SIGN_CA_FILE:-/etc/ssl/certs/ca-certificates.crt}
+ARCHIVE=
 STEP=
 parse_options() {
   while (($#)); do
     case $1 in
+      --archive) (($# > 1)) || die "--archive needs a URL"; ARCHIVE=${2%/}; shift 2 ;;
       --sign-pkcs12) (($# > 1)) || die "--sign-pkcs12 needs a file"; SIGN_PKCS12=$2; shift 2 ;;
       --sign-password-file)
         (($# > 1)) || die "--sign-password-file needs a file"; SIGN_PASSWORD_FILE=$2; shift 2 ;;
@@ -117,27 +125,45 @@ lock_cache() {
 
 # ---------------------------------------------------------------- sources
 
-# fetch FILE URL SHA256 WHAT: FILE (in the downloads folder) holds URL's
-# content and has that SHA-256, fetched unless it has already.
+# archive_address: ARCHIVE, the archive's address: --archive's, or else the
+# first Debian archive of the machine's apt sources. Asked only when a file
+# must be fetched: a full cache needs no archive.
+archive_address() {
+  [[ -n $ARCHIVE ]] && return 0
+  ARCHIVE=$(debian_archive /etc/apt) \
+    || die "no Debian archive in /etc/apt/sources.list or /etc/apt/sources.list.d/; give one with --archive URL"
+  say "fetching from $ARCHIVE (the apt sources'; --archive URL for another)"
+}
+
+# fetch FILE PATH SHA256 WHAT: FILE (in the downloads folder) holds the
+# content of PATH in the archive and has that SHA-256, fetched unless it has
+# already.
 DOWNLOADS=$CACHE/downloads
 fetch() {
-  local file=$DOWNLOADS/$1 url=$2 sha=$3 what=$4 got
+  local file=$DOWNLOADS/$1 url sha=$3 what=$4 got
   [[ -f $file && $(sha256sum <"$file" | cut -d' ' -f1) == "$sha" ]] && return 0
+  archive_address
+  url=$ARCHIVE/$2
   mkdir -p "$DOWNLOADS"
-  curl -fsS --retry 2 -o "$file.part" "$url" 2>"$file.err" \
-    || die "$what: cannot fetch $url ($(tr -d '\n' <"$file.err"))"
+  local err
+  err=$(archive_fetch "$url" "$file.part" 2>&1) || die "$what: $err"
   got=$(sha256sum <"$file.part" | cut -d' ' -f1)
   [[ $got == "$sha" ]] || die "$what: $url has SHA-256 $got, not the $sha sources.tsv names"
   mv "$file.part" "$file"
-  rm -f "$file.err"
+}
+
+# dsc_files DSC: the files a .dsc names, one "SHA256 SIZE NAME" a line.
+dsc_files() {
+  sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ \([0-9a-f]\{64\} .*\)/\1/p' "$1"
 }
 
 # fetch_sources: every source of sources.tsv, fetched, checked and unpacked
 # into $CACHE/src/NAME-VERSION (a Debian source package with Debian's patches
 # applied; a binary package's files as they would be installed), before
 # anything is built: a source that cannot be had stops the build at once. An
-# installed host package must have the version named. Sets SOURCE_TREES, the
-# superbuild's -DSRC_NAME=TREE arguments.
+# installed host package must have the version named; a source-only package
+# is fetched and checked, not unpacked. Sets SOURCE_TREES, the superbuild's
+# -DSRC_NAME=TREE arguments.
 SOURCE_TREES=()
 fetch_sources() {
   local name ver use url sha what tree dir f fsha installed
@@ -148,6 +174,15 @@ fetch_sources() {
       installed=$(installed_version "$name")
       [[ $installed == "$ver" ]] \
         || die "$what: installed is ${installed:-nothing}; sources.tsv names $ver"
+      continue
+    fi
+    if [[ $use == source ]]; then
+      fetch "${url##*/}" "$url" "$sha" "$what"
+      [[ $(sed -n 's/^Version: //p' "$DOWNLOADS/${url##*/}") == "$ver" ]] \
+        || die "$what: ${url##*/} is of another version"
+      while read -r fsha _ f; do
+        fetch "$f" "${url%/*}/$f" "$fsha" "$what"
+      done < <(dsc_files "$DOWNLOADS/${url##*/}")
       continue
     fi
     tree=$CACHE/src/$name-${ver//:/_}
@@ -165,8 +200,7 @@ fetch_sources() {
         while read -r fsha _ f; do
           fetch "$f" "$dir/$f" "$fsha" "$what"
           files+=("$f")
-        done < <(sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ \([0-9a-f]\{64\} .*\)/\1/p' \
-                   "$DOWNLOADS/${url##*/}")
+        done < <(dsc_files "$DOWNLOADS/${url##*/}")
         say "unpacking $what"
         # Every file was checked above; the signature is the archive's.
         # dpkg-source leaves a copy of the tarballs beside the tree.
@@ -179,7 +213,7 @@ fetch_sources() {
         mkdir -p "$tree"
         dpkg-deb -x "$DOWNLOADS/${url##*/}" "$tree" || die "$what: dpkg-deb could not unpack it"
         ;;
-      *) die "$what: sources.tsv: a url ends in .dsc or .deb" ;;
+      *) die "$what: sources.tsv: a path ends in .dsc or .deb" ;;
     esac
     printf '%s\n' "$sha" >"$tree.sha256"
   done <"$HERE/sources.tsv"
@@ -433,6 +467,9 @@ stage_program() {
   subsystem=$($TRIPLE-objdump -p "$dir/uk-lemma.exe" | sed -n 's/^Subsystem[[:space:]]*//p')
   [[ $subsystem == *"(Windows GUI)" ]] \
     || die "$dir/uk-lemma.exe is a ${subsystem:-?} program, not a Windows GUI one"
+  # Every component's licence beside it (licenses.sh).
+  collect_licenses "$dir" "$(project_version)"
+  check_licenses "$dir"
   [[ -z $SIGN_PKCS12 ]] || sign_file "$dir/uk-lemma.exe" "$SIGN_PKCS12" "$SIGN_PASSWORD_FILE"
   fix_times "$dir"
 }
@@ -574,6 +611,8 @@ stage_unsigned() {
 . "$HERE/e2e.sh"
 # shellcheck source=msi.sh
 . "$HERE/msi.sh"
+# shellcheck source=licenses.sh
+. "$HERE/licenses.sh"
 # shellcheck source=wine_fonts.sh
 . "$HERE/wine_fonts.sh"
 
@@ -594,6 +633,7 @@ main() {
     zip) make_zip ;;
     e2e) run_e2e ;;
     msi) make_msi ;;
+    sources) make_sources_tar ;;
     install-test) run_msi_test ;;
     repro) fetch_sources; copy_recipes; check_reproducible ;;
     all)
@@ -603,6 +643,7 @@ main() {
       make_zip
       run_e2e || status=1
       make_msi
+      make_sources_tar
       run_msi_test || status=1
       check_reproducible || status=1
       stop_wineserver

@@ -15,6 +15,16 @@ msi_id() {
   printf '%s' "$1" | tr -c 'A-Za-z0-9_.\n' '_'
 }
 
+# msi_file_id PATH: the File table's key of PATH: the path as an identifier,
+# or, past the 72 characters a key may have (a long licence file's name), one
+# made from the path's SHA-256.
+msi_file_id() {
+  local id
+  id=$(msi_id "$1")
+  ((${#id} <= 72)) || id=f_$(printf '%s' "$1" | sha256sum | cut -c1-40)
+  printf '%s\n' "$id"
+}
+
 # msi_folder DIR REL INDENT: the components of DIR (REL inside the program's
 # folder), one per folder: its files, an HKCU value as key path and the
 # folder's removal, then its subfolders.
@@ -31,7 +41,7 @@ msi_folder() {
       name=${f##*/}
       [[ $name =~ ^[A-Za-z0-9_.+-]+$ ]] || die "installer: file name needs quoting: $rel/$name"
       printf '%s  <File Id="%s" Name="%s" Source="payload/%s"/>\n' "$indent" \
-        "$(msi_id "${rel:+$rel/}$name")" "$name" "${rel:+$rel/}$name"
+        "$(msi_file_id "${rel:+$rel/}$name")" "$name" "${rel:+$rel/}$name"
     done
     printf '%s  <RegistryValue Root="HKCU" Key="Software\\uk-lemma" Name="%s"' \
       "$indent" "c_$id"

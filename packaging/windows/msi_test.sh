@@ -155,6 +155,9 @@ check_installed() {
   while read -r f; do
     cmp -s "$stage/$f" "$INSTALLDIR/$f" || fail "$f differs from the staged one"
   done < <(cd "$stage" && find . -type f)
+  # The licences beside the program (among the staged files compared above).
+  [[ -f $INSTALLDIR/licenses/README.txt && -f $INSTALLDIR/licenses/uk-lemma/LICENSE.txt ]] \
+    || fail "no licenses folder beside the program in $INSTALLDIR"
   [[ -f $SHORTCUT ]] || fail "no shortcut $SHORTCUT"
   [[ $(find "$PROGRAMS" -name '*.lnk' | wc -l) == 1 ]] || fail "not one shortcut in $PROGRAMS"
   arp_entry "$code" || fail "no installed-programs entry for $code"
