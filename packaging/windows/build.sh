@@ -631,7 +631,7 @@ check_cold() {
   local downloads=$DOWNLOADS
   use_cache "$dir/uk-lemma-win64"
   mkdir -p "$CACHE"
-  cp -al "$downloads" "$DOWNLOADS"
+  cp -al "$downloads" "$DOWNLOADS" 2>/dev/null || cp -a "$downloads" "$DOWNLOADS"
   say "reproducibility from nothing: every library again, in $CACHE"
   build_libs
   say "reproducibility from nothing: the program again, in $dir/build"
