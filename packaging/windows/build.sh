@@ -8,7 +8,8 @@
 #   packaging/windows/build.sh [--archive URL]
 #                              [--sign-pkcs12 FILE --sign-password-file FILE]
 #                              [--sign-ca-file FILE]
-#                              [all|libs|app|wine|test|zip|e2e|msi|sources|install-test|repro]
+#                              [all|libs|app|wine|test|zip|e2e|msi|sources|install-test|repro|
+#                               repro-cold]
 #
 # The Windows libraries are built from the sources sources.tsv names, each
 # fetched and checked against its SHA-256, by the recipes in
@@ -235,17 +236,20 @@ copy_recipes() {
   done
 }
 
+# The libraries are built without the project's SOURCE_DATE_EPOCH: each
+# recipe gives its library the time of its own source, so the commit's time
+# reaches the program's own files alone.
 build_libs() {
   local t0=$SECONDS
   fetch_sources
   copy_recipes
   say "the libraries: configuring $SUPERBUILD"
-  cmake -S "$RECIPES" -B "$SUPERBUILD" -G Ninja -DCACHE_DIR="$CACHE" "${SOURCE_TREES[@]}" \
-    >"$CACHE/superbuild.log" 2>&1 \
+  env -u SOURCE_DATE_EPOCH cmake -S "$RECIPES" -B "$SUPERBUILD" -G Ninja -DCACHE_DIR="$CACHE" \
+    "${SOURCE_TREES[@]}" >"$CACHE/superbuild.log" 2>&1 \
     || { tail -30 "$CACHE/superbuild.log"; die "the libraries: configure failed"; }
   say "the libraries: building what changed (logs: $SUPERBUILD/*-prefix/src/*-stamp/*.log)"
   # Two libraries at once at most, each with its own jobs.
-  ninja -C "$SUPERBUILD" -j 2 >>"$CACHE/superbuild.log" 2>&1 \
+  env -u SOURCE_DATE_EPOCH ninja -C "$SUPERBUILD" -j 2 >>"$CACHE/superbuild.log" 2>&1 \
     || { grep -v '^\[' "$CACHE/superbuild.log" | tail -60 >&2
          die "the libraries: build failed (log: $CACHE/superbuild.log)"; }
   grep -o 'Performing build step for .[a-z0-9-]*.' "$CACHE/superbuild.log" | sed 's/^/windows: /' >&2 || true
@@ -364,11 +368,18 @@ prepare_wine_prefix() {
 
 # ---------------------------------------------------------------- the program
 
+# configure_program DIR OPTION...: the program's build folder DIR. The
+# compilers write the library cache's path, the checkout's and the build
+# folder's as fixed names (the last map that matches wins), so the program is
+# the same wherever these are.
 configure_program() {
-  local dir=$1
+  local dir=$1 maps
   shift
   mkdir -p "$dir"
+  maps="-ffile-prefix-map=$CACHE=/uk-lemma-win64 -ffile-prefix-map=$ROOT=/uk-lemma"
+  maps+=" -ffile-prefix-map=$dir=/uk-lemma-build"
   cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+    -DCMAKE_C_FLAGS="$maps" -DCMAKE_CXX_FLAGS="$maps" \
     -DWIN64_PREFIX="$PREFIX" -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$PREFIX" \
     -DQT_HOST_PATH="$QT_HOST" -DQT_HOST_PATH_CMAKE_DIR="$QT_HOST/lib/cmake" \
     -DUK_LEMMA_BUILD_BENCH=OFF "$@" >"$dir/configure.log" 2>&1 \
@@ -599,11 +610,102 @@ check_reproducible() {
   return $rc
 }
 
-# stage_unsigned DIR: the program staged in DIR as the zip's, unsigned.
+# use_cache DIR: the library cache in DIR from here on, for the libraries'
+# build and for what is built and staged with them.
+use_cache() {
+  CACHE=$1
+  PREFIX=$CACHE/prefix
+  QT_HOST=$CACHE/qthost
+  DOWNLOADS=$CACHE/downloads
+  RECIPES=$CACHE/recipes
+  SUPERBUILD=$CACHE/superbuild
+  WIN64_PREFIX=$PREFIX
+  SOURCE_TREES=()
+}
+
+# compare_trees WHAT A B: every file under A and under B, compared; one line
+# for each that is in one of them only or differs, none for the others. Fails
+# when any does.
+compare_trees() {
+  local what=$1 a=$2 b=$3 f rc=0 n=0
+  while IFS= read -r -d '' f; do
+    n=$((n + 1))
+    if [[ ! -f $a/$f ]]; then
+      say "NOT the same: $what: $f: only in the second"; rc=1
+    elif [[ ! -f $b/$f ]]; then
+      say "NOT the same: $what: $f: only in the first"; rc=1
+    elif ! cmp -s "$a/$f" "$b/$f"; then
+      say "NOT the same: $what: $f: $(sha256sum <"$a/$f" | cut -c1-16) and" \
+        "$(sha256sum <"$b/$f" | cut -c1-16), $(cmp -l "$a/$f" "$b/$f" 2>/dev/null | wc -l) bytes differ"
+      rc=1
+    fi
+  done < <({ (cd "$a" && find . -type f -print0); (cd "$b" && find . -type f -print0); } \
+             | LC_ALL=C sort -zu)
+  ((rc)) || say "same bytes: every file of the $what ($n)"
+  return $rc
+}
+
+# check_cold: what a release is made of, built again from nothing: every
+# library from its source, unpacked afresh into an empty cache at another path
+# (in $OUT/repro-cold; only the checked downloads are reused), the program
+# against them in a build folder of its own, its zip and installer; then every
+# file in the zip and the installer, and the two files themselves, compared
+# with this checkout's. The hashes of everything compared are written to
+# $OUT/repro-cold/SHA256SUMS, for another machine to compare with.
+check_cold() {
+  local dir=$OUT/repro-cold name rc=0 t0=$SECONDS
+  name=uk-lemma-$(project_version)-win64
+  [[ -f $OUT/$name.zip && -f $OUT/$name.msi ]] \
+    || die "no $OUT/$name.zip or $name.msi: run the zip and msi steps first"
+  local zip=$OUT/$name.zip msi=$OUT/$name.msi
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  # A signed release differs from the unsigned rebuild by its signatures:
+  # then two unsigned ones are compared.
+  if [[ -n $SIGN_PKCS12 ]]; then
+    stage_unsigned "$dir/stage-1/$name"
+    zip=$dir/first.zip msi=$dir/first.msi
+    write_zip "$dir/stage-1" "$name" "$zip"
+    build_msi "$dir/stage-1/$name" "$OUT/app/uk-lemma-product.wxi" "$msi"
+  fi
+  local downloads=$DOWNLOADS
+  use_cache "$dir/uk-lemma-win64"
+  mkdir -p "$CACHE"
+  cp -al "$downloads" "$DOWNLOADS" 2>/dev/null || cp -a "$downloads" "$DOWNLOADS"
+  say "reproducibility from nothing: every library again, in $CACHE"
+  build_libs
+  say "reproducibility from nothing: the program again, in $dir/build"
+  configure_program "$dir/build" -DUK_LEMMA_BUILD_APP=ON
+  cmake --build "$dir/build" --target uk-lemma -j "$JOBS" >"$dir/build.log" 2>&1 \
+    || { tail -30 "$dir/build.log"; die "reproducibility: the program's build failed"; }
+  stage_unsigned "$dir/stage/$name" "$dir/build/app/uk-lemma.exe"
+  write_zip "$dir/stage" "$name" "$dir/$name.zip"
+  build_msi "$dir/stage/$name" "$dir/build/app/uk-lemma-product.wxi" "$dir/$name.msi"
+  local side
+  for side in first second; do
+    mkdir -p "$dir/$side/zip" "$dir/$side/msi"
+  done
+  unzip -q "$zip" -d "$dir/first/zip"
+  unzip -q "$dir/$name.zip" -d "$dir/second/zip"
+  msiextract -C "$dir/first/msi" "$msi" >/dev/null
+  msiextract -C "$dir/second/msi" "$dir/$name.msi" >/dev/null
+  compare_trees zip "$dir/first/zip" "$dir/second/zip" || rc=1
+  compare_trees installer "$dir/first/msi" "$dir/second/msi" || rc=1
+  same_bytes "${zip##*/}" "$zip" "$dir/$name.zip" || rc=1
+  same_bytes "${msi##*/}" "$msi" "$dir/$name.msi" || rc=1
+  (cd "$dir" && sha256sum "$name.zip" "$name.msi" \
+     && cd second/zip && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum) \
+    >"$dir/SHA256SUMS"
+  say "reproducibility from nothing: done in $((SECONDS - t0)) s; hashes in $dir/SHA256SUMS"
+  return $rc
+}
+
+# stage_unsigned DIR [EXE]: the program (this checkout's, or EXE) staged in
+# DIR as the zip's, unsigned.
 stage_unsigned() {
   local sign=$SIGN_PKCS12
   SIGN_PKCS12=
-  stage_program "$OUT/app/uk-lemma.exe" "$1"
+  stage_program "${2:-$OUT/app/uk-lemma.exe}" "$1"
   SIGN_PKCS12=$sign
 }
 
@@ -636,6 +738,7 @@ main() {
     sources) make_sources_tar ;;
     install-test) run_msi_test ;;
     repro) fetch_sources; copy_recipes; check_reproducible ;;
+    repro-cold) fetch_sources; copy_recipes; check_cold ;;
     all)
       build_libs
       build_program
