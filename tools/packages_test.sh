@@ -93,9 +93,13 @@ case_() {
   fi
 }
 
+# A brief hold is still long enough that, on a busy machine, ensure_packages
+# reaches apt while the lock is held (the run without a lock has taken 16 s
+# under load). The longest times allowed are well below the waits, so a run
+# that waits them out fails.
 #     name                                  lock                         hold wait busy give_up min max
-case_ "no lock held: no wait"               none                         0    60   0    0       0   10
-case_ "lists lock held briefly: waits"      var/lib/apt/lists/lock       3    60   1    0       2   30
-case_ "dpkg lock held briefly: waits"       var/lib/dpkg/lock-frontend   3    60   1    0       2   30
-case_ "held past the wait: one line, fails" var/lib/dpkg/lock-frontend   60   3    1    1       3   20
+case_ "no lock held: no wait"               none                         0    300  0    0       0   60
+case_ "lists lock held briefly: waits"      var/lib/apt/lists/lock       15   300  1    0       2   150
+case_ "dpkg lock held briefly: waits"       var/lib/dpkg/lock-frontend   15   300  1    0       2   150
+case_ "held past the wait: one line, fails" var/lib/dpkg/lock-frontend   300  5    1    1       5   90
 ((failures == 0))
