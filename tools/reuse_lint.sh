@@ -11,7 +11,8 @@
 # what REUSE.toml says, so that one file stays the only place that says it.
 set -euo pipefail
 
-version=$(reuse --version | sed -n 's/^reuse \([0-9][0-9.]*\).*/\1/p')
+# "reuse 1.1.2" on Debian 12, "reuse, version 5.0.2" on 13.
+version=$(reuse --version | grep -o '[0-9][0-9.]*' | head -n 1)
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 # A copy of the named files alone: build folders and untracked files are no
