@@ -8,7 +8,7 @@
 # - cid-contains-uppercase-letter: the app id has capitals; renaming it would
 #   orphan installed copies and every desktop's record of the program;
 # - unknown-tag developer, from AppStream before 1.0 (Debian 12): the
-#   <developer> element is the specification's current form and replaced
+#   <developer> element is AppStream's current form and replaced
 #   developer_name, which AppStream 1.0 reports as deprecated.
 # Exits 77 (skipped) when appstreamcli is missing.
 set -eu

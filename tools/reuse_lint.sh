@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The uk-lemma developers
 # SPDX-License-Identifier: MIT
-# Checks the tree against the REUSE specification with Debian's `reuse`:
+# Checks the tree against the REUSE rules with Debian's `reuse`:
 # every file says whose it is and under what licence, by a header or by
 # REUSE.toml. Usage: tools/reuse_lint.sh FILE... (the tree's files, relative
 # to the current folder). Prints reuse's report only when the tree fails.
