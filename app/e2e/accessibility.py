@@ -27,6 +27,19 @@ TEXT_ROLES = {TEXT, pyatspi.ROLE_ENTRY, pyatspi.ROLE_PASSWORD_TEXT, pyatspi.ROLE
 TABLE_ROLES = {TREE, pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE}
 
 
+# What the tests checked and found wrong, one line each as they go; the
+# driver fails the run when `failures` is not empty.
+failures = []
+
+
+def check(what, actual, expected):
+    if actual == expected:
+        print(f"ok    {what}: {actual!r}")
+    else:
+        print(f"FAIL  {what}: got {actual!r}, expected {expected!r}")
+        failures.append(what)
+
+
 def wake_accessibility_bus():
     """Starts the accessibility bus if it is not running yet.
 

@@ -24,22 +24,13 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import accessibility as a11y  # noqa: E402
+from accessibility import check, failures  # noqa: E402
 import pyatspi  # noqa: E402
 from gi.repository import GLib  # noqa: E402
 
 NAME_CHANGED = "object:property-change:accessible-name"
 ANNOUNCEMENT = "object:announcement"
 STEP_TIMEOUT = 20.0
-
-failures = []
-
-
-def check(what, actual, expected):
-    if actual == expected:
-        print(f"ok    {what}: {actual!r}")
-    else:
-        print(f"FAIL  {what}: got {actual!r}, expected {expected!r}")
-        failures.append(what)
 
 
 class Listener:

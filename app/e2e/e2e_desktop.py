@@ -27,6 +27,7 @@ import urllib.parse
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import accessibility as a11y  # noqa: E402
+from accessibility import check, failures  # noqa: E402
 
 # What the fake dictionary knows: word -> headwords, as its pages show them.
 DICTIONARY = {
@@ -56,16 +57,6 @@ STEP_TIMEOUT = 15.0
 
 
 # ---------------------------------------------------------------- reporting
-
-failures = []
-
-
-def check(what, actual, expected):
-    if actual == expected:
-        print(f"ok    {what}: {actual!r}")
-    else:
-        print(f"FAIL  {what}: got {actual!r}, expected {expected!r}")
-        failures.append(what)
 
 
 def read_now(read):
