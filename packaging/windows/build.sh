@@ -372,15 +372,24 @@ prepare_wine_prefix() {
 # compilers write the library cache's path, the checkout's and the build
 # folder's as fixed names (the last map that matches wins), so the program is
 # the same wherever these are.
+#
+# The linker lays out the import tables in the order of the names of the
+# import libraries it reads, mingw-w64's own (/usr/...) among them, so a cache
+# whose path sorts before /usr and one that sorts after give two programs.
+# The libraries are therefore reached through a link in the build folder,
+# which CMake names relative to it: the order is the same wherever the cache
+# is.
 configure_program() {
-  local dir=$1 maps
+  local dir=$1 maps prefix
   shift
   mkdir -p "$dir"
+  prefix=$dir/win64-prefix
+  ln -sfn "$PREFIX" "$prefix"
   maps="-ffile-prefix-map=$CACHE=/uk-lemma-win64 -ffile-prefix-map=$ROOT=/uk-lemma"
   maps+=" -ffile-prefix-map=$dir=/uk-lemma-build"
   cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
     -DCMAKE_C_FLAGS="$maps" -DCMAKE_CXX_FLAGS="$maps" \
-    -DWIN64_PREFIX="$PREFIX" -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$PREFIX" \
+    -DWIN64_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" \
     -DQT_HOST_PATH="$QT_HOST" -DQT_HOST_PATH_CMAKE_DIR="$QT_HOST/lib/cmake" \
     -DUK_LEMMA_BUILD_BENCH=OFF "$@" >"$dir/configure.log" 2>&1 \
     || { tail -30 "$dir/configure.log"; die "configure of $dir failed"; }
