@@ -380,14 +380,21 @@ prepare_wine_prefix() {
 # which CMake names relative to it: the order is the same wherever the cache
 # is.
 configure_program() {
-  local dir=$1 maps prefix
+  local dir=$1 maps prefix fresh=()
   shift
   mkdir -p "$dir"
   prefix=$dir/win64-prefix
   ln -sfn "$PREFIX" "$prefix"
+  # CMake remembers every library it found by its path: a folder configured
+  # against another prefix path starts from an empty CMake cache, or it
+  # would link what it found there.
+  if [[ -f $dir/CMakeCache.txt \
+        && $(sed -n 's/^WIN64_PREFIX:[A-Z]*=//p' "$dir/CMakeCache.txt") != "$prefix" ]]; then
+    fresh=(--fresh)
+  fi
   maps="-ffile-prefix-map=$CACHE=/uk-lemma-win64 -ffile-prefix-map=$ROOT=/uk-lemma"
   maps+=" -ffile-prefix-map=$dir=/uk-lemma-build"
-  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+  cmake "${fresh[@]}" -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
     -DCMAKE_C_FLAGS="$maps" -DCMAKE_CXX_FLAGS="$maps" \
     -DWIN64_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" \
     -DQT_HOST_PATH="$QT_HOST" -DQT_HOST_PATH_CMAKE_DIR="$QT_HOST/lib/cmake" \
